@@ -41,7 +41,7 @@ FIXED_TIMESTAMP = 3660681600
 DIGIT_ADVANCE = 438
 COLON_ADVANCE = 125
 POINT_ADVANCE = 125
-SPACE_ADVANCE = 250
+SPACE_ADVANCE = DIGIT_ADVANCE  # a blank is as wide as a digit cell, as on a display panel
 
 # The digit cell: a 348 x 700 box on the baseline with 45-unit side bearings.
 LEFT = 45

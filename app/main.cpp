@@ -1,0 +1,17 @@
+// Kronolux: a timer for speed-solving the 3x3x3 cube.
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication qtApplication(argc, argv);
+    try {
+        Application->Initialize();
+        Application->CreateForm(&Form1);
+        Application->Run();
+    } catch (const Exception &error) {
+        Application->ShowException(error);
+    }
+    return 0;
+}

@@ -1,0 +1,711 @@
+// The window classes on Qt widgets. Labels and pictures are painted by their
+// form so that they stack in creation order beneath every windowed control.
+#include "controls.h"
+
+#include "forms.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QColor ToQColor(TColor color)
+{
+    if (color == clWindowText) {
+        return QColor(0, 0, 0);
+    }
+    if (color == clBtnFace) {
+        return QColor(240, 240, 240);
+    }
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+void Dispatch(const std::function<void()> &handler)
+{
+    if (!handler) {
+        return;
+    }
+    try {
+        handler();
+    } catch (const Exception &error) {
+        Application->ShowException(error);
+    } catch (const std::exception &error) {
+        Application->ShowException(Exception(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+WORD VirtualKeyOf(int qtKey)
+{
+    // Qt's codes for space, digits and capital letters are the Windows ones.
+    if (qtKey == Qt::Key_Space || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
+        (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)) {
+        return static_cast<WORD>(qtKey);
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+        return static_cast<WORD>(0x70 + (qtKey - Qt::Key_F1));
+    }
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Pause:
+        return 0x13;
+    case Qt::Key_CapsLock:
+        return 0x14;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    default:
+        return 0;
+    }
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState state = 0;
+    state |= modifiers.testFlag(Qt::ShiftModifier) ? ssShift : 0;
+    state |= modifiers.testFlag(Qt::AltModifier) ? ssAlt : 0;
+    state |= modifiers.testFlag(Qt::ControlModifier) ? ssCtrl : 0;
+    state |= buttons.testFlag(Qt::LeftButton) ? ssLeft : 0;
+    state |= buttons.testFlag(Qt::RightButton) ? ssRight : 0;
+    state |= buttons.testFlag(Qt::MiddleButton) ? ssMiddle : 0;
+    return state;
+}
+
+// ---- TFont ----
+
+void TFont::SetName(const QString &value)
+{
+    if (name != value) {
+        name = value;
+        changed();
+    }
+}
+
+void TFont::SetHeight(int value)
+{
+    if (height != value) {
+        height = value;
+        changed();
+    }
+}
+
+void TFont::SetStyle(TFontStyles value)
+{
+    if (style != value) {
+        style = value;
+        changed();
+    }
+}
+
+void TFont::SetColor(TColor value)
+{
+    if (color != value) {
+        color = value;
+        changed();
+    }
+}
+
+void TFont::Assign(const QString &face, int pixelHeight, TFontStyles styles, TColor colour)
+{
+    if (name != face || height != pixelHeight || style != styles || color != colour) {
+        name = face;
+        height = pixelHeight;
+        style = styles;
+        color = colour;
+        changed();
+    }
+}
+
+QFont TFont::ToQFont() const
+{
+    QFont font(name);
+    font.setPixelSize(std::max(1, height));
+    font.setBold((style & fsBold) != 0);
+    font.setItalic((style & fsItalic) != 0);
+    font.setUnderline((style & fsUnderline) != 0);
+    return font;
+}
+
+void TFont::changed()
+{
+    if (onChanged) {
+        onChanged();
+    }
+}
+
+// ---- TGraphicControl ----
+
+TGraphicControl::TGraphicControl(TForm *owner) : QObject(owner), owner(owner)
+{
+    owner->addGraphic(this);
+}
+
+void TGraphicControl::SetBounds(int left, int top, int width, int height)
+{
+    setBoundsRect(QRect(left, top, width, height));
+}
+
+void TGraphicControl::setBoundsRect(const QRect &rect)
+{
+    if (rect == bounds) {
+        return;
+    }
+    invalidate();
+    bounds = rect;
+    invalidate();
+}
+
+void TGraphicControl::SetVisible(bool value)
+{
+    if (visible != value) {
+        visible = value;
+        owner->update(bounds);
+    }
+}
+
+void TGraphicControl::invalidate() const
+{
+    if (visible && !bounds.isEmpty()) {
+        owner->update(bounds);
+    }
+}
+
+// ---- TLabel ----
+
+TLabel::TLabel(TForm *owner) : TGraphicControl(owner), font([this] { fontChanged(); })
+{
+    qfont = font.ToQFont();
+}
+
+void TLabel::SetCaption(const QString &value)
+{
+    if (caption == value) {
+        return;
+    }
+    caption = value;
+    invalidate();
+    AdjustBounds();
+}
+
+void TLabel::SetColor(TColor value)
+{
+    if (color != value) {
+        color = value;
+        invalidate();
+    }
+}
+
+void TLabel::SetTransparent(bool value)
+{
+    if (transparent != value) {
+        transparent = value;
+        invalidate();
+    }
+}
+
+void TLabel::SetAlignment(TAlignment value)
+{
+    if (alignment != value) {
+        alignment = value;
+        invalidate();
+        AdjustBounds();
+    }
+}
+
+void TLabel::SetAutoSize(bool value)
+{
+    if (autoSize != value) {
+        autoSize = value;
+        AdjustBounds();
+    }
+}
+
+void TLabel::fontChanged()
+{
+    qfont = font.ToQFont();
+    invalidate();
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds()
+{
+    if (!autoSize) {
+        return;
+    }
+    // Re-resolve the face: a font registered since the last call may now
+    // stand for the name.
+    qfont = font.ToQFont();
+    const QFontMetrics metrics(qfont);
+    const int width = metrics.horizontalAdvance(caption.isEmpty() ? u" "_s : caption);
+    const int height = metrics.height();
+    const int left = alignment == taRightJustify ? Left() + Width() - width : Left();
+    setBoundsRect(QRect(left, Top(), width, height));
+}
+
+void TLabel::Paint(QPainter &painter) const
+{
+    const QRect rect = BoundsRect();
+    painter.save();
+    painter.setClipRect(rect);
+    if (!transparent) {
+        painter.fillRect(rect, ToQColor(color));
+    }
+    if (!caption.isEmpty()) {
+        painter.setFont(qfont);
+        painter.setPen(ToQColor(font.Color()));
+        const int horizontal = alignment == taRightJustify ? Qt::AlignRight
+                               : alignment == taCenter     ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+        painter.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine, caption);
+    }
+    painter.restore();
+}
+
+// ---- TImage ----
+
+TImage::TImage(TForm *owner) : TGraphicControl(owner) {}
+
+void TImage::SetPicture(const QImage &image)
+{
+    picture = image;
+    invalidate();
+    SetBounds(Left(), Top(), picture.width(), picture.height());
+}
+
+void TImage::Paint(QPainter &painter) const
+{
+    painter.drawImage(BoundsRect().topLeft(), picture);
+}
+
+// ---- windowed controls ----
+
+void TWinControl::SetTabStop(bool value)
+{
+    tabStop = value;
+    self->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::applyFont()
+{
+    QFont qfont = font.ToQFont();
+    self->setFont(qfont);
+    QPalette palette = self->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(font.Color()));
+    palette.setColor(QPalette::ButtonText, ToQColor(font.Color()));
+    palette.setColor(QPalette::Text, ToQColor(font.Color()));
+    self->setPalette(palette);
+}
+
+namespace {
+
+void prepareWindowed(QWidget *widget)
+{
+    // A windowed control takes the mouse presses that land on it; they never
+    // fall through to the pictures beneath.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+} // namespace
+
+TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    // A focused button is pressed by Enter as well as by Space.
+    setAutoDefault(true);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick) {
+            Dispatch([this] { OnClick(this); });
+        }
+    });
+}
+
+void TButton::SetCaption(const QString &value)
+{
+    if (text() != value) {
+        setText(value);
+    }
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    WORD key = VirtualKeyOf(event->key());
+    if (OnKeyDown) {
+        Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TButton::keyReleaseEvent(QKeyEvent *event)
+{
+    // The keyboard's auto-repeat is a run of key-downs; a release that only
+    // stands between two repeats is no release.
+    if (!event->isAutoRepeat() && OnKeyUp) {
+        WORD key = VirtualKeyOf(event->key());
+        Dispatch([&] { OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
+void TStrings::Add(const QString &text)
+{
+    list->addItem(text);
+}
+
+int TStrings::Count() const
+{
+    return list->count();
+}
+
+QString TStrings::Strings(int index) const
+{
+    const QListWidgetItem *item = list->item(index);
+    if (!item) {
+        throw Exception(u"Listenindex überschreitet das Maximum (%1)"_s.arg(index));
+    }
+    return item->text();
+}
+
+void TStrings::Clear()
+{
+    list->clear();
+}
+
+namespace {
+
+// Every row of a list box has the same height, as the program lays it out.
+class FixedRowDelegate : public QStyledItemDelegate
+{
+public:
+    FixedRowDelegate(TListBox *list) : QStyledItemDelegate(list), list(list) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), list->ItemHeight());
+    }
+
+private:
+    TListBox *list;
+};
+
+void setBackground(QWidget *widget, TColor color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(color));
+    palette.setColor(QPalette::Window, ToQColor(color));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TListBox::TListBox(TForm *owner) : QListWidget(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setItemDelegate(new FixedRowDelegate(this));
+}
+
+void TListBox::SetItemIndex(int index)
+{
+    if (index < 0 || index >= count()) {
+        setCurrentRow(-1);
+        return;
+    }
+    setCurrentRow(index);
+    scrollToItem(item(index));
+}
+
+void TListBox::SetColor(TColor value)
+{
+    setBackground(this, value);
+}
+
+void TListBox::SetItemHeight(int value)
+{
+    itemHeight = value;
+    doItemsLayout();
+}
+
+TComboBox::TComboBox(TForm *owner) : QComboBox(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TComboBox::SetColor(TColor value)
+{
+    setBackground(this, value);
+}
+
+TPanel::TPanel(TForm *owner) : QWidget(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    SetTabStop(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPanel::SetColor(TColor value)
+{
+    if (color != value) {
+        color = value;
+        update();
+    }
+}
+
+void TPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(r, ToQColor(color));
+    // Raised bevel: light top and left, shadow bottom and right.
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+// ---- TTimer ----
+
+TTimer::TTimer(QObject *owner) : QObject(owner)
+{
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(static_cast<int>(interval));
+    connect(&timer, &QTimer::timeout, this, &TTimer::tick);
+}
+
+void TTimer::SetInterval(unsigned value)
+{
+    if (interval == value) {
+        return;
+    }
+    interval = value;
+    timer.setInterval(static_cast<int>(value));
+    if (enabled) {
+        timer.start();
+    }
+}
+
+void TTimer::SetEnabled(bool value)
+{
+    if (enabled == value) {
+        return;
+    }
+    enabled = value;
+    if (enabled) {
+        timer.start();
+    } else {
+        timer.stop();
+    }
+}
+
+bool TTimer::Fire()
+{
+    if (!enabled) {
+        return false;
+    }
+    tick();
+    return true;
+}
+
+void TTimer::tick()
+{
+    if (enabled && OnTimer) {
+        Dispatch([this] { OnTimer(this); });
+    }
+}
+
+// ---- TForm ----
+
+TForm::TForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      formFont([this] { setFont(formFont.ToQFont()); })
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(formFont.ToQFont());
+}
+
+void TForm::SetCaption(const QString &value)
+{
+    if (windowTitle() != value) {
+        setWindowTitle(value);
+    }
+}
+
+TGraphicControl *TForm::GraphicControlAt(QPoint point) const
+{
+    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+        if ((*it)->Visible() && (*it)->BoundsRect().contains(point)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+void TForm::FinishLayout()
+{
+    QRect extent;
+    for (const TGraphicControl *control : graphics) {
+        extent |= control->BoundsRect();
+    }
+    std::vector<TWinControl *> stops;
+    const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        extent |= child->geometry();
+        auto *control = dynamic_cast<TWinControl *>(child);
+        if (control && control->TabStop()) {
+            stops.push_back(control);
+        }
+    }
+    setFixedSize(extent.right() + 1, extent.bottom() + 1);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TWinControl *a, const TWinControl *b) { return a->TabOrder() < b->TabOrder(); });
+    for (size_t i = 1; i < stops.size(); ++i) {
+        QWidget::setTabOrder(stops[i - 1]->Widget(), stops[i]->Widget());
+    }
+    if (!stops.empty()) {
+        setFocusProxy(nullptr);
+        stops.front()->Widget()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm::Show()
+{
+    Dispatch([this] {
+        if (OnShow) {
+            OnShow(this);
+        }
+    });
+    if (const QScreen *desktop = QGuiApplication::primaryScreen()) {
+        const QRect area = desktop->geometry();
+        move(std::max(0, (area.width() - width()) / 2), std::max(0, (area.height() - height()) / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, ToQColor(color));
+    for (const TGraphicControl *control : graphics) {
+        if (control->Visible() && control->BoundsRect().intersects(dirty)) {
+            control->Paint(painter);
+        }
+    }
+}
+
+void TForm::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (!captured) {
+        captured = GraphicControlAt(point);
+        clickArmed = false;
+    }
+    if (!captured) {
+        return;
+    }
+    const TMouseButton button = event->button() == Qt::RightButton    ? mbRight
+                                : event->button() == Qt::MiddleButton ? mbMiddle
+                                                                      : mbLeft;
+    if (event->button() == Qt::LeftButton) {
+        clickArmed = true;
+    }
+    TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        shift |= ssDouble;
+    }
+    TGraphicControl *control = captured;
+    const QPoint local = point - control->BoundsRect().topLeft();
+    if (control->OnMouseDown) {
+        Dispatch([&] { control->OnMouseDown(control, button, shift, local.x(), local.y()); });
+    }
+}
+
+void TForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    TGraphicControl *control = captured;
+    if (!control) {
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        captured = nullptr;
+    }
+    const QPoint point = event->position().toPoint();
+    const TMouseButton button = event->button() == Qt::RightButton    ? mbRight
+                                : event->button() == Qt::MiddleButton ? mbMiddle
+                                                                      : mbLeft;
+    const QPoint local = point - control->BoundsRect().topLeft();
+    if (control->OnMouseUp) {
+        Dispatch([&] {
+            control->OnMouseUp(control, button, ShiftStateOf(event->modifiers(), event->buttons()), local.x(),
+                               local.y());
+        });
+    }
+    if (event->button() == Qt::LeftButton && clickArmed) {
+        clickArmed = false;
+        if (control->BoundsRect().contains(point) && control->OnClick) {
+            Dispatch([&] { control->OnClick(control); });
+        }
+    }
+}
+
+bool TForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationFontChange) {
+        for (TGraphicControl *control : graphics) {
+            if (auto *label = qobject_cast<TLabel *>(control)) {
+                label->AdjustBounds();
+            }
+        }
+        update();
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,394 @@
+// The window classes the program is built from: a form holding graphic
+// controls (labels and pictures, drawn by the form in creation order) and
+// windowed controls (buttons, list box, combo box, panels: widgets of their
+// own that lie above every graphic control), and the millisecond timer.
+//
+// Properties are getter/setter pairs named after the property (Caption(),
+// SetCaption()). Setting a property to the value it already has does nothing:
+// no repaint, no timer restart.
+#pragma once
+
+#include "sysutils.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class TForm;
+
+// Colour numbers with red in the lowest byte, as the program stores them.
+using TColor = std::uint32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clWhite = 0xFFFFFF;
+// System colours carry a marker in the top byte.
+constexpr TColor clWindowText = 0xFF000008;
+constexpr TColor clBtnFace = 0xFF00000F;
+QColor ToQColor(TColor color);
+
+enum class TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
+using enum TAlignment;
+
+enum class TMouseButton
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};
+using enum TMouseButton;
+
+// Modifier keys and mouse buttons held during an event.
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1;
+constexpr TShiftState ssAlt = 2;
+constexpr TShiftState ssCtrl = 4;
+constexpr TShiftState ssLeft = 8;
+constexpr TShiftState ssRight = 16;
+constexpr TShiftState ssMiddle = 32;
+constexpr TShiftState ssDouble = 64;
+
+enum TFontStyle : unsigned
+{
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4
+};
+using TFontStyles = unsigned;
+
+using TObject = QObject;
+using TNotifyEvent = std::function<void(TObject *Sender)>;
+using TKeyEvent = std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)>;
+using TMouseEvent = std::function<void(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+
+// Runs one event handler. An error that escapes it is shown in the error box
+// and the program goes on with the next event.
+void Dispatch(const std::function<void()> &handler);
+
+// Windows virtual-key code of a Qt key event (space 32, letters 65..90, ...);
+// 0 where the key has none.
+WORD VirtualKeyOf(int qtKey);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
+
+// A control's font. Height is the character height in pixels (the em size).
+class TFont
+{
+public:
+    explicit TFont(std::function<void()> changed = {}) : onChanged(std::move(changed)) {}
+
+    QString Name() const { return name; }
+    int Height() const { return height; }
+    TFontStyles Style() const { return style; }
+    TColor Color() const { return color; }
+    void SetName(const QString &value);
+    void SetHeight(int value);
+    void SetStyle(TFontStyles value);
+    void SetColor(TColor value);
+    void Assign(const QString &face, int pixelHeight, TFontStyles styles, TColor colour);
+
+    QFont ToQFont() const;
+
+private:
+    void changed();
+
+    QString name = QStringLiteral("MS Sans Serif");
+    int height = 11;
+    TFontStyles style = 0;
+    TColor color = clWindowText;
+    std::function<void()> onChanged;
+};
+
+// Labels and pictures: no window of their own; the form draws them in
+// creation order and routes the mouse to them.
+class TGraphicControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TGraphicControl(TForm *owner);
+
+    int Left() const { return bounds.x(); }
+    int Top() const { return bounds.y(); }
+    int Width() const { return bounds.width(); }
+    int Height() const { return bounds.height(); }
+    QRect BoundsRect() const { return bounds; }
+    void SetBounds(int left, int top, int width, int height);
+    bool Visible() const { return visible; }
+    void SetVisible(bool value);
+
+    TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+
+    TForm *Owner() const { return owner; }
+    virtual void Paint(QPainter &painter) const = 0;
+
+protected:
+    void invalidate() const;
+    void setBoundsRect(const QRect &rect);
+
+private:
+    TForm *owner;
+    QRect bounds;
+    bool visible = true;
+};
+
+class TLabel : public TGraphicControl
+{
+    Q_OBJECT
+
+public:
+    explicit TLabel(TForm *owner);
+
+    QString Caption() const { return caption; }
+    void SetCaption(const QString &value);
+    TFont *Font() { return &font; }
+    const TFont *Font() const { return &font; }
+    TColor Color() const { return color; }
+    void SetColor(TColor value);
+    bool Transparent() const { return transparent; }
+    void SetTransparent(bool value);
+    TAlignment Alignment() const { return alignment; }
+    void SetAlignment(TAlignment value);
+    bool AutoSize() const { return autoSize; }
+    void SetAutoSize(bool value);
+
+    // Fits an auto-sized label to its caption: a right-justified one keeps
+    // its right edge, any other its left edge.
+    void AdjustBounds();
+    void Paint(QPainter &painter) const override;
+
+private:
+    void fontChanged();
+
+    QString caption;
+    TFont font;
+    QFont qfont;
+    TColor color = clBtnFace;
+    bool transparent = false;
+    TAlignment alignment = taLeftJustify;
+    bool autoSize = true;
+};
+
+class TImage : public TGraphicControl
+{
+    Q_OBJECT
+
+public:
+    explicit TImage(TForm *owner);
+
+    // The picture; the control takes its size.
+    void SetPicture(const QImage &picture);
+    const QImage &Picture() const { return picture; }
+    void Paint(QPainter &painter) const override;
+
+private:
+    QImage picture;
+};
+
+// What every windowed control has beside its widget: place, visibility and
+// its place in the tab order.
+class TWinControl
+{
+public:
+    explicit TWinControl(QWidget *self) : self(self) {}
+    virtual ~TWinControl() = default;
+
+    int Left() const { return self->x(); }
+    int Top() const { return self->y(); }
+    int Width() const { return self->width(); }
+    int Height() const { return self->height(); }
+    void SetBounds(int left, int top, int width, int height) { self->setGeometry(left, top, width, height); }
+    bool Visible() const { return !self->isHidden(); }
+    void SetVisible(bool value) { self->setVisible(value); }
+    int TabOrder() const { return tabOrder; }
+    void SetTabOrder(int value) { tabOrder = value; }
+    bool TabStop() const { return tabStop; }
+    void SetTabStop(bool value);
+    void SetFocus() { self->setFocus(Qt::OtherFocusReason); }
+    bool Focused() const { return self->hasFocus(); }
+    TFont *Font() { return &font; }
+    QWidget *Widget() const { return self; }
+
+protected:
+    void applyFont();
+
+private:
+    QWidget *self;
+    int tabOrder = 0;
+    bool tabStop = true;
+    TFont font{[this] { applyFont(); }};
+};
+
+class TButton : public QPushButton, public TWinControl
+{
+    Q_OBJECT
+
+public:
+    explicit TButton(TForm *owner);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &value);
+
+    TNotifyEvent OnClick;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+};
+
+// A list of texts the way the program uses it: add at the end, count, read
+// by index, clear.
+class TListBox;
+class TStrings
+{
+public:
+    explicit TStrings(TListBox *list) : list(list) {}
+    void Add(const QString &text);
+    int Count() const;
+    QString Strings(int index) const;
+    void Clear();
+
+private:
+    TListBox *list;
+};
+
+class TListBox : public QListWidget, public TWinControl
+{
+    Q_OBJECT
+
+public:
+    explicit TListBox(TForm *owner);
+
+    TStrings *Items() { return &items; }
+    void Clear() { items.Clear(); }
+    int ItemIndex() const { return currentRow(); }
+    void SetItemIndex(int index);
+    void SetColor(TColor value);
+    void SetItemHeight(int value);
+    int ItemHeight() const { return itemHeight; }
+
+private:
+    TStrings items{this};
+    int itemHeight = 16;
+};
+
+class TComboBox : public QComboBox, public TWinControl
+{
+    Q_OBJECT
+
+public:
+    explicit TComboBox(TForm *owner);
+    void SetColor(TColor value);
+};
+
+// A flat coloured window with a raised one-pixel bevel.
+class TPanel : public QWidget, public TWinControl
+{
+    Q_OBJECT
+
+public:
+    explicit TPanel(TForm *owner);
+    TColor Color() const { return color; }
+    void SetColor(TColor value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TColor color = clBtnFace;
+};
+
+// A timer on the user-interface thread. At most one tick is pending; ticks
+// come while a modal box is open too.
+class TTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TTimer(QObject *owner);
+
+    unsigned Interval() const { return interval; }
+    void SetInterval(unsigned value);
+    bool Enabled() const { return enabled; }
+    // Switching on starts a full interval; setting the current value again
+    // changes nothing.
+    void SetEnabled(bool value);
+
+    TNotifyEvent OnTimer;
+
+    // Delivers one tick now, as the timer would, if it is enabled. Tests use
+    // it in place of waiting.
+    bool Fire();
+
+private:
+    void tick();
+
+    QTimer timer;
+    unsigned interval = 1000;
+    bool enabled = false;
+};
+
+// The program's window: a fixed-size dialog frame sized to its controls,
+// centred on the desktop when first shown.
+class TForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &value);
+    TColor Color() const { return color; }
+    void SetColor(TColor value) { color = value; }
+    TFont *Font() { return &formFont; }
+
+    TNotifyEvent OnShow;
+
+    // Runs OnShow, centres the window, shows and activates it, and puts the
+    // focus on the first tab stop.
+    void Show();
+
+    // Sizes the client area to the controls and links the tab stops in tab
+    // order; called once the controls are made.
+    void FinishLayout();
+
+    const std::vector<TGraphicControl *> &GraphicControls() const { return graphics; }
+    // The topmost visible graphic control under a point of the client area.
+    TGraphicControl *GraphicControlAt(QPoint point) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    friend class TGraphicControl;
+    void addGraphic(TGraphicControl *control) { graphics.push_back(control); }
+
+    std::vector<TGraphicControl *> graphics;
+    TGraphicControl *captured = nullptr;
+    bool clickArmed = false;
+    TColor color = clBtnFace;
+    TFont formFont;
+};

@@ -1,0 +1,85 @@
+// The application object and the modal boxes on Qt.
+#include "forms.h"
+
+#include "x11_keyboard.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+TApplication theApplication;
+} // namespace
+
+TApplication *Application = &theApplication;
+
+void TApplication::Initialize()
+{
+    EnableDetectableAutoRepeat();
+}
+
+int TApplication::Run()
+{
+    if (!mainForm) {
+        return 0;
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
+    mainForm->Show();
+    const int result = QApplication::exec();
+    // The forms and their controls go before the application does.
+    mainForm = nullptr;
+    forms.clear();
+    return result;
+}
+
+QString TApplication::Title() const
+{
+    if (!title.isEmpty()) {
+        return title;
+    }
+    const QString name = QFileInfo(ParamStr(0)).completeBaseName();
+    return name.left(1) + name.mid(1).toLower();
+}
+
+void TApplication::ShowException(const Exception &error)
+{
+    QString text = error.Message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
+        text += QLatin1Char('.');
+    }
+    ShowMessageBox({Title(), text, true});
+}
+
+void TApplication::ShowMessageBox(const MessageBoxRecord &box)
+{
+    if (messageBoxObserver) {
+        messageBoxObserver(box);
+        return;
+    }
+    QMessageBox dialog(box.error ? QMessageBox::Critical : QMessageBox::NoIcon, box.caption, box.text, QMessageBox::Ok,
+                       mainForm);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setDefaultButton(QMessageBox::Ok);
+    // Take the keyboard as soon as the box is up, even where no window
+    // manager hands it over.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.activateWindow();
+        dialog.raise();
+        if (QAbstractButton *ok = dialog.button(QMessageBox::Ok)) {
+            ok->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    });
+    ++openBoxes;
+    dialog.exec();
+    --openBoxes;
+    if (mainForm && mainForm->isVisible()) {
+        mainForm->activateWindow();
+    }
+}
+
+void ShowMessage(const QString &text)
+{
+    Application->ShowMessageBox({Application->Title(), text, false});
+}

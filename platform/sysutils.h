@@ -1,0 +1,74 @@
+// The small run-time library the program is written against: errors, number
+// conversion, the executable's path, the millisecond tick count, calendar time,
+// the seedable random generator and font registration. Each piece behaves as
+// the program's logic expects; tests can replace the clocks.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using String = QString;
+
+// Base of the errors the run-time raises; an error that escapes an event
+// handler is shown by the application object and the program goes on.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message) : Message(std::move(message)), utf8(Message.toUtf8()) {}
+    const char *what() const noexcept override { return utf8.constData(); }
+
+    QString Message;
+
+private:
+    QByteArray utf8;
+};
+
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Decimal text to a signed 32-bit number. Leading blanks and zeros and a sign
+// are allowed; anything else raises EConvertError.
+int StrToInt(const QString &text);
+QString IntToStr(long long value);
+
+// ParamStr(0) is the running executable's full path; other indices give the
+// command-line arguments, or an empty text past the last one.
+QString ParamStr(int index);
+// The folder part of a path, up to and including its last delimiter.
+QString ExtractFilePath(const QString &path);
+
+// Milliseconds on a monotonic clock as an unsigned 32-bit number that wraps
+// modulo 2^32. The source can be replaced (tests move it by hand).
+DWORD GetTickCount();
+void SetTickSource(std::function<DWORD()> source);
+void ResetTickSource();
+
+// Current calendar time in whole seconds since 1970-01-01 UTC, as unsigned
+// 32 bits. Replaceable like the tick count.
+DWORD CalendarSeconds();
+void SetCalendarSource(std::function<DWORD()> source);
+void ResetCalendarSource();
+
+// The seedable pseudo-random generator: one seed always gives the same
+// sequence of non-negative draws.
+void RandSeed(DWORD seed);
+DWORD RandNext();
+
+// Registers a font file for this program's own use. Returns the number of
+// faces added; a missing or unreadable file adds none and reports nothing.
+int AddFontResourceA(const QString &path);
+
+// The one system message the program sends: the font table changed. It goes
+// to every top-level window of this program, which picks up the new faces.
+using HWND = void *;
+inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(0xffff);
+constexpr unsigned WM_FONTCHANGE = 0x001D;
+long SendMessageA(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a task needs, when any of them is missing.
+#   scripts/deps.sh build   compiler, CMake, Qt 6, the font and artwork tools
+#   scripts/deps.sh run     + a virtual X server for machines without a display
+#   scripts/deps.sh test    + the X tools the end-to-end tests drive the program with
+#   scripts/deps.sh bench   + what the benchmarks measure with and compare against
+set -euo pipefail
+
+build_packages=(g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
+    python3-fonttools fonts-liberation2 fonts-dejavu-core clang-format)
+run_packages=(xvfb xauth)
+test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils python3-xlib imagemagick)
+bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
+
+wanted=("${build_packages[@]}")
+for task in "$@"; do
+    case "$task" in
+    build) ;;
+    run) wanted+=("${run_packages[@]}") ;;
+    test) wanted+=("${test_packages[@]}") ;;
+    bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+    *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing Debian packages: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "deps.sh: run as root or install sudo" >&2; exit 1; }
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,39 @@
+// Accepting a stopped time: into the list, records up to date, the stopwatch
+// back to idle with a new scramble.
+#include "session_log.h"
+
+#include "Unit1.h"
+
+using namespace Qt::StringLiterals;
+
+void TForm1::AcceptSolve()
+{
+    const QString time = ReadTimeText();
+    LBOX_ZEIT->Items()->Add(time);
+    ClearClockDisplay();
+    ResetStartSignal();
+    BTN_START->SetCaption(u"START"_s);
+    ALGClick(this);
+    LB_CUBES->SetCaption(IntToStr(LBOX_ZEIT->Items()->Count() - PopCount));
+    UpdateRecords();
+    LBOX_ZEIT->SetItemIndex(LBOX_ZEIT->Items()->Count() - 1);
+    if (LBOX_ZEIT->Items()->Count() > 11) {
+        ReportExtremes();
+    }
+}
+
+void TForm1::UpdateRecords()
+{
+    // The newest entry is the time just accepted; "POP" entries are no times
+    // and never become records.
+    const QString newest = LBOX_ZEIT->Items()->Strings(LBOX_ZEIT->Items()->Count() - 1);
+    const int newestKey = TimeKeyOf(newest);
+
+    if (LB_SS->Caption().isEmpty() || TimeKeyOf(LB_SS->Caption()) > newestKey) {
+        LB_SS->SetCaption(newest);
+    }
+    // Any faster time is a personal best, the first of a session included.
+    if (LB_PS->Caption().isEmpty() || TimeKeyOf(LB_PS->Caption()) > newestKey) {
+        LB_PS->SetCaption(newest);
+    }
+}

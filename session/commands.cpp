@@ -1,0 +1,102 @@
+// Session commands: the picture buttons Reset, Discard, Pop and Edit, which
+// press in while the left mouse button holds them and act on its release, and
+// the keys Z (new session) and T (time query).
+#include "session_log.h"
+
+#include "Unit1.h"
+
+using namespace Qt::StringLiterals;
+
+int PopCount = 0;
+
+void TForm1::AbandonAttempt()
+{
+    ClearClockDisplay();
+    ResetStartSignal();
+    BTN_START->SetCaption(u"START"_s);
+    Timer1->SetEnabled(false);
+    Timer2->SetEnabled(false);
+    SetCaption(u"Kronolux Timer"_s);
+    LB_DIVER->SetVisible(false);
+}
+
+void TForm1::NewSession()
+{
+    LBOX_ZEIT->Clear();
+    LB_SA->SetCaption(QString());
+    LB_SS->SetCaption(QString());
+    LB_CUBES->SetCaption(QString());
+    LB_SAA->SetCaption(QString());
+    PopCount = 0;
+    AbandonAttempt();
+}
+
+void TForm1::TimeQuery()
+{
+    ShowMessage(u"Time: "_s + ReadTimeText());
+}
+
+// Only the left button presses a picture in; the release of any button shows
+// it again, so a picture never stays hidden, and only the left one acts.
+
+void TForm1::IM1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        IM1->SetVisible(false);
+    }
+}
+
+void TForm1::IM1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    IM1->SetVisible(true);
+    if (Button == mbLeft) {
+        NewSession();
+        ALGClick(this);
+    }
+}
+
+void TForm1::IM_D1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        IM_D1->SetVisible(false);
+    }
+}
+
+void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    IM_D1->SetVisible(true);
+    if (Button == mbLeft) {
+        AbandonAttempt();
+        ALGClick(this);
+    }
+}
+
+void TForm1::IM_P1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        IM_P1->SetVisible(false);
+    }
+}
+
+void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    IM_P1->SetVisible(true);
+    if (Button == mbLeft) {
+        LBOX_ZEIT->Items()->Add(PopEntry);
+        PopCount = PopCount + 1;
+        AbandonAttempt();
+        ALGClick(this);
+    }
+}
+
+void TForm1::IM_E1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        IM_E1->SetVisible(false);
+    }
+}
+
+void TForm1::IM_E1MouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    IM_E1->SetVisible(true);
+}

@@ -1,0 +1,31 @@
+// The list of times apart from the window: time text, time key and the
+// fastest and slowest of a window of entries, so they can be checked directly.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The list entry of an abandoned attempt; it is no time.
+inline const QString PopEntry = QStringLiteral("POP");
+
+// The time text mm:ss:hh from the captions of the minutes, seconds and
+// hundredths labels. A hundredths caption of three characters keeps its last
+// two.
+QString TimeText(const QString &minutes, const QString &seconds, const QString &hundredths);
+
+// The integer that orders time texts, a smaller key a faster time: minutes,
+// seconds and hundredths read between the colons, minutes x 10000 +
+// seconds x 100 + hundredths. A text that is not a time raises EConvertError.
+int TimeKey(const QString &timeText);
+
+// Positions, within a list of entries, of the fastest and slowest time;
+// among equal times the oldest. -1 where the entries hold no time.
+struct Extremes
+{
+    int fastest = -1;
+    int slowest = -1;
+};
+Extremes FindExtremes(const QStringList &entries);
+
+// The window title that names the fastest and slowest of the last twelve.
+QString ExtremesTitle(const QString &fastest, const QString &slowest);

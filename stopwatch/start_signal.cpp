@@ -1,0 +1,106 @@
+// The start signal and the space bar: hold until green, release to start,
+// press to stop, press again to accept and arm the next solve. The state is
+// kept in the controls (BTN_START's caption, LB_SIG's colour, the timers, the
+// clock captions, the lamps) and read back at every decision.
+#include "Unit1.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr WORD KeySpace = 32;
+constexpr WORD KeyT = 84;
+constexpr WORD KeyZ = 90;
+} // namespace
+
+void TForm1::BTN_STARTKeyDown(TObject *, WORD &Key, TShiftState)
+{
+    if (Key == KeyZ) {
+        NewSession();
+        return;
+    }
+    if (Key == KeyT) {
+        TimeQuery();
+        return;
+    }
+    if (Key != KeySpace) {
+        return;
+    }
+
+    if (BTN_START->Caption() == u"ACCEPT"_s) {
+        AcceptSolve();
+    }
+
+    if (!ClockReadsZero()) {
+        Timer1->SetEnabled(false);
+        BTN_START->SetCaption(u"ACCEPT"_s);
+    } else {
+        if (LB_SIG->Font()->Color() == clLime) {
+            BTN_START->SetCaption(u"END"_s);
+        }
+        Timer2->SetEnabled(true);
+    }
+
+    if (Timer1->Enabled()) {
+        ShowIdleLamps();
+    } else if (LB_SIG->Font()->Color() != clRed && B_HG->Visible()) {
+        // Ready, and the keyboard repeats the held key: the lamps stay green.
+    } else {
+        ShowHoldLamps();
+    }
+}
+
+void TForm1::BTN_STARTKeyUp(TObject *, WORD &Key, TShiftState)
+{
+    if (Key == KeySpace && LB_SIG->Font()->Color() == clLime && ClockReadsZero()) {
+        Timer1->SetEnabled(true);
+        TickBaseHundredths = GetTickCount();
+        TickBaseSeconds = GetTickCount();
+        TickBaseMinutes = GetTickCount();
+        TimeOutShown = false;
+    }
+    Timer2->SetEnabled(false);
+    ShowIdleLamps();
+}
+
+void TForm1::Timer2Timer(TObject *)
+{
+    Timer2->SetEnabled(false);
+    LB_SIG->Font()->SetColor(clLime);
+    ShowReadyLamps();
+}
+
+void TForm1::ShowIdleLamps()
+{
+    B_R->SetVisible(false);
+    B_GR->SetVisible(false);
+    B_GA->SetVisible(true);
+    B_GA1->SetVisible(true);
+    B_HR->SetVisible(false);
+    B_HG->SetVisible(false);
+}
+
+void TForm1::ShowHoldLamps()
+{
+    B_R->SetVisible(true);
+    B_GR->SetVisible(false);
+    B_GA->SetVisible(false);
+    B_GA1->SetVisible(true);
+    B_HR->SetVisible(true);
+    B_HG->SetVisible(false);
+}
+
+void TForm1::ShowReadyLamps()
+{
+    B_GA->SetVisible(true);
+    B_R->SetVisible(false);
+    B_GR->SetVisible(true);
+    B_GA1->SetVisible(false);
+    B_HR->SetVisible(false);
+    B_HG->SetVisible(true);
+}
+
+void TForm1::ResetStartSignal()
+{
+    LB_SIG->Font()->SetColor(clRed);
+    ShowIdleLamps();
+}

@@ -1,0 +1,19 @@
+// The window's start-up: the clock font from beside the executable and the
+// first scramble before the window is first drawn; a click on bare
+// background gives the keys back to the stopwatch.
+#include "Unit1.h"
+
+using namespace Qt::StringLiterals;
+
+void TForm1::FormShow(TObject *)
+{
+    const QString fontPath = ExtractFilePath(ParamStr(0)) + u"dig.TTF"_s;
+    AddFontResourceA(fontPath);
+    SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    ALGClick(this);
+}
+
+void TForm1::Image1Click(TObject *)
+{
+    BTN_START->SetFocus();
+}
