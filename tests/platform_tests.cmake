@@ -1,0 +1,1 @@
+kx_add_test(platform_test LIBS kx_platform)
