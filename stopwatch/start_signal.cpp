@@ -53,9 +53,13 @@ void TForm1::BTN_STARTKeyUp(TObject *, WORD &Key, TShiftState)
 {
     if (Key == KeySpace && LB_SIG->Font()->Color() == clLime && ClockReadsZero()) {
         Timer1->SetEnabled(true);
-        TickBaseHundredths = GetTickCount();
-        TickBaseSeconds = GetTickCount();
-        TickBaseMinutes = GetTickCount();
+        // One reading for all three fields: the tick count may move on
+        // between two readings, and fields counted from different starts
+        // disagree at every boundary (1.000 s would read 00:00:00).
+        const DWORD start = GetTickCount();
+        TickBaseHundredths = start;
+        TickBaseSeconds = start;
+        TickBaseMinutes = start;
         TimeOutShown = false;
     }
     Timer2->SetEnabled(false);

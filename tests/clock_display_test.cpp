@@ -1,0 +1,324 @@
+// The running clock: what the three fields show for an elapsed time, how
+// refreshes follow the tick count (late ticks, minute boundaries, the wrap of
+// the 32-bit count), the time-out at 99 minutes, and clearing the display.
+#include "clock.h"
+#include "form_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The raw captions of the three value labels, minutes first, as "m:s:h".
+QString captions(TForm1 &w)
+{
+    return w.LB_MINUTEN->Caption() + u':' + w.LB_SEKUNDEN->Caption() + u':' + w.LB_HUNDER->Caption();
+}
+
+// Holds the space bar to green at the given tick count and releases it: the
+// clock starts there.
+void startClockAt(FormFixture &fixture, DWORD tick)
+{
+    fixture.ticks = tick;
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+}
+
+} // namespace
+
+class ClockDisplayTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void splitsElapsedTime_data();
+    void splitsElapsedTime();
+    void elapsedSinceWraps_data();
+    void elapsedSinceWraps();
+    void refreshesFollowTheTickCount_data();
+    void refreshesFollowTheTickCount();
+    void startTakesOneReadingOfTheTickCount();
+    void timeOutOncePerSolve();
+    void timeOutBoxKeepsTheClockRunning();
+    void clearShowsZeros();
+    void readsZero_data();
+    void readsZero();
+};
+
+void ClockDisplayTest::splitsElapsedTime_data()
+{
+    QTest::addColumn<DWORD>("elapsed");
+    QTest::addColumn<DWORD>("minutes");
+    QTest::addColumn<DWORD>("seconds");
+    QTest::addColumn<DWORD>("hundredths");
+
+    QTest::newRow("zero") << DWORD(0) << DWORD(0) << DWORD(0) << DWORD(0);
+    QTest::newRow("short of a hundredth") << DWORD(9) << DWORD(0) << DWORD(0) << DWORD(0);
+    QTest::newRow("one hundredth") << DWORD(10) << DWORD(0) << DWORD(0) << DWORD(1);
+    QTest::newRow("short of a second") << DWORD(999) << DWORD(0) << DWORD(0) << DWORD(99);
+    QTest::newRow("one second") << DWORD(1000) << DWORD(0) << DWORD(1) << DWORD(0);
+    QTest::newRow("00:07:03") << DWORD(7'030) << DWORD(0) << DWORD(7) << DWORD(3);
+    QTest::newRow("short of a minute") << DWORD(59'999) << DWORD(0) << DWORD(59) << DWORD(99);
+    QTest::newRow("one minute") << DWORD(60'000) << DWORD(1) << DWORD(0) << DWORD(0);
+    QTest::newRow("12:30:45") << DWORD(750'459) << DWORD(12) << DWORD(30) << DWORD(45);
+    QTest::newRow("100 minutes") << DWORD(6'000'000) << DWORD(100) << DWORD(0) << DWORD(0);
+    QTest::newRow("largest count") << DWORD(0xFFFFFFFF) << DWORD(71'582) << DWORD(47) << DWORD(29);
+}
+
+void ClockDisplayTest::splitsElapsedTime()
+{
+    QFETCH(DWORD, elapsed);
+    QFETCH(DWORD, minutes);
+    QFETCH(DWORD, seconds);
+    QFETCH(DWORD, hundredths);
+
+    const ClockReading reading = SplitElapsed(elapsed);
+    QCOMPARE(reading.minutes, minutes);
+    QCOMPARE(reading.seconds, seconds);
+    QCOMPARE(reading.hundredths, hundredths);
+}
+
+void ClockDisplayTest::elapsedSinceWraps_data()
+{
+    QTest::addColumn<DWORD>("start");
+    QTest::addColumn<DWORD>("now");
+    QTest::addColumn<DWORD>("elapsed");
+
+    QTest::newRow("same tick") << DWORD(0x1000) << DWORD(0x1000) << DWORD(0);
+    QTest::newRow("plain") << DWORD(0x1000) << DWORD(0x1000 + 12'345) << DWORD(12'345);
+    QTest::newRow("last tick before the wrap") << DWORD(0xFFFFFFFF) << DWORD(0) << DWORD(1);
+    QTest::newRow("across the wrap") << DWORD(0xFFFFF000) << DWORD(0x00000C00) << DWORD(0x1C00);
+}
+
+void ClockDisplayTest::elapsedSinceWraps()
+{
+    QFETCH(DWORD, start);
+    QFETCH(DWORD, now);
+    QFETCH(DWORD, elapsed);
+
+    QCOMPARE(ElapsedSince(start, now), elapsed);
+}
+
+void ClockDisplayTest::refreshesFollowTheTickCount_data()
+{
+    // Each refresh comes the given milliseconds after the one before (the
+    // first after the start) and shows the captions listed for it; then the
+    // clock is stopped and the stopped time accepted.
+    QTest::addColumn<DWORD>("start");
+    QTest::addColumn<QList<DWORD>>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("accepted");
+
+    QTest::newRow("first refresh after the start")
+        << DWORD(0x1000) << QList<DWORD>{37} << QStringList{u"0:0:3"_s} << u"00:00:03"_s;
+    QTest::newRow("no leading zeros") << DWORD(0x1000) << QList<DWORD>{7'030} << QStringList{u"0:7:3"_s}
+                                      << u"00:07:03"_s;
+    QTest::newRow("two digits in every field")
+        << DWORD(0x1000) << QList<DWORD>{750'450} << QStringList{u"12:30:45"_s} << u"12:30:45"_s;
+    QTest::newRow("16 ms ticks across a second")
+        << DWORD(0x1000) << QList<DWORD>{976, 16, 16, 16}
+        << QStringList{u"0:0:97"_s, u"0:0:99"_s, u"0:1:0"_s, u"0:1:2"_s} << u"00:01:02"_s;
+    QTest::newRow("a full second after 98 hundredths")
+        << DWORD(0x1000) << QList<DWORD>{985, 1'020} << QStringList{u"0:0:98"_s, u"0:2:0"_s} << u"00:02:00"_s;
+    QTest::newRow("stopped at the minute boundary")
+        << DWORD(0x1000) << QList<DWORD>{59'999, 1} << QStringList{u"0:59:99"_s, u"1:0:0"_s} << u"01:00:00"_s;
+    QTest::newRow("stopped just before the minute boundary")
+        << DWORD(0x1000) << QList<DWORD>{59'984, 15} << QStringList{u"0:59:98"_s, u"0:59:99"_s} << u"00:59:99"_s;
+    QTest::newRow("stall of 3.5 s") << DWORD(0x1000) << QList<DWORD>{12'345, 3'500, 16}
+                                    << QStringList{u"0:12:34"_s, u"0:15:84"_s, u"0:15:86"_s} << u"00:15:86"_s;
+    QTest::newRow("stall across minutes")
+        << DWORD(0x1000) << QList<DWORD>{58'000, 125'070} << QStringList{u"0:58:0"_s, u"3:3:7"_s} << u"03:03:07"_s;
+    QTest::newRow("stopped right after a stall")
+        << DWORD(0x1000) << QList<DWORD>{900, 3'500} << QStringList{u"0:0:90"_s, u"0:4:40"_s} << u"00:04:40"_s;
+    QTest::newRow("tick count wraps during the solve")
+        << DWORD(0xFFFFF000) << QList<DWORD>{4'000, 200, 60'000} << QStringList{u"0:4:0"_s, u"0:4:20"_s, u"1:4:20"_s}
+        << u"01:04:20"_s;
+    QTest::newRow("minute boundary on the far side of the wrap")
+        << DWORD(0xFFFFFFFF) << QList<DWORD>{59'999, 1} << QStringList{u"0:59:99"_s, u"1:0:0"_s} << u"01:00:00"_s;
+}
+
+void ClockDisplayTest::refreshesFollowTheTickCount()
+{
+    QFETCH(DWORD, start);
+    QFETCH(QList<DWORD>, steps);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, accepted);
+    QCOMPARE(steps.size(), shown.size());
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    startClockAt(fixture, start);
+
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        QVERIFY(fixture.refresh(steps.at(i)));
+        QCOMPARE(captions(w), shown.at(i));
+    }
+    QCOMPARE(w.LB_ZEHNER->Caption(), u"0"_s);
+    QCOMPARE(w.LB_02->Caption(), u"0"_s);
+    QCOMPARE(w.LB_03->Caption(), u"0"_s);
+
+    // The stop keeps the last refresh, however long the press is held.
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(w.BTN_START->Caption(), u"ACCEPT"_s);
+    QVERIFY(!fixture.refresh(5'000));
+    QCOMPARE(captions(w), shown.last());
+    fixture.release(Qt::Key_Space);
+
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(w.LBOX_ZEIT->Items()->Count(), 1);
+    QCOMPARE(w.LBOX_ZEIT->Items()->Strings(0), accepted);
+    QVERIFY2(fixture.boxes.isEmpty(), qPrintable(fixture.boxes.value(0).text));
+}
+
+void ClockDisplayTest::startTakesOneReadingOfTheTickCount()
+{
+    // The tick count moves on by a millisecond at every reading, as it may
+    // between two statements: the three fields must still count from one and
+    // the same start, or a refresh on a second's boundary shows a second too
+    // few (and, at 1.000 s, a clock that reads zero and cannot be stopped).
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    fixture.ticks = 0x1000;
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+
+    DWORD creeping = 0x1000;
+    SetTickSource([&creeping] { return creeping++; });
+    fixture.release(Qt::Key_Space);
+    const DWORD firstReading = 0x1000;
+    SetTickSource([&fixture] { return fixture.ticks; });
+
+    fixture.ticks = firstReading + 1'000;
+    QVERIFY(fixture.refresh());
+    QCOMPARE(captions(w), u"0:1:0"_s);
+    fixture.ticks = firstReading + 60'000;
+    QVERIFY(fixture.refresh());
+    QCOMPARE(captions(w), u"1:0:0"_s);
+
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(w.BTN_START->Caption(), u"ACCEPT"_s);
+    QVERIFY(!w.Timer1->Enabled());
+}
+
+void ClockDisplayTest::timeOutOncePerSolve()
+{
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    constexpr DWORD minute = 60'000;
+
+    startClockAt(fixture, 0x1000);
+    QVERIFY(fixture.refresh(99 * minute - 10));
+    QCOMPARE(captions(w), u"98:59:99"_s);
+    QVERIFY(fixture.boxes.isEmpty());
+
+    QVERIFY(fixture.refresh(10));
+    QCOMPARE(captions(w), u"99:0:0"_s);
+    QCOMPARE(fixture.boxes.size(), 1);
+    QCOMPARE(fixture.boxes.at(0).text, u"Time out!!!"_s);
+    QVERIFY(!fixture.boxes.at(0).error);
+    QVERIFY(w.Timer1->Enabled());
+
+    QVERIFY(fixture.refresh(30'016));
+    QCOMPARE(captions(w), u"99:30:1"_s);
+    QCOMPARE(fixture.boxes.size(), 1);
+
+    QVERIFY(fixture.refresh(minute - 30'016));
+    QCOMPARE(captions(w), u"100:0:0"_s);
+    QCOMPARE(fixture.boxes.size(), 1);
+
+    // Stop and accept; the next solve may time out again.
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    QCOMPARE(w.LBOX_ZEIT->Items()->Count(), 1);
+
+    startClockAt(fixture, fixture.ticks + 1'000);
+    QVERIFY(fixture.refresh(99 * minute + 250));
+    QCOMPARE(captions(w), u"99:0:25"_s);
+    QCOMPARE(fixture.boxes.size(), 2);
+    QCOMPARE(fixture.boxes.at(1).text, u"Time out!!!"_s);
+}
+
+void ClockDisplayTest::timeOutBoxKeepsTheClockRunning()
+{
+    // Timer1 ticks on while the box is open and enters the refresh again from
+    // inside it; those refreshes move the clock but open no second box.
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    QStringList shownUnderTheBox;
+    int boxes = 0;
+    Application->SetMessageBoxObserver([&](const MessageBoxRecord &) {
+        ++boxes;
+        for (int i = 0; i < 3; ++i) {
+            fixture.refresh(16);
+            shownUnderTheBox.append(captions(w));
+        }
+    });
+
+    startClockAt(fixture, 0x1000);
+    QVERIFY(fixture.refresh(99 * 60'000 + 5));
+    QCOMPARE(boxes, 1);
+    QCOMPARE(shownUnderTheBox, (QStringList{u"99:0:2"_s, u"99:0:3"_s, u"99:0:5"_s}));
+    QVERIFY(w.Timer1->Enabled());
+}
+
+void ClockDisplayTest::clearShowsZeros()
+{
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    startClockAt(fixture, 0x1000);
+    QVERIFY(fixture.refresh(750'450));
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(captions(w), u"12:30:45"_s);
+    // Marks on the placeholders show which of them the clearing writes.
+    w.LB_02->SetCaption(u"x"_s);
+    w.LB_03->SetCaption(u"x"_s);
+    w.LB_ZEHNER->SetCaption(u"x"_s);
+
+    w.ClearClockDisplay();
+    QCOMPARE(captions(w), u"0:0:0"_s);
+    QCOMPARE(w.LB_02->Caption(), u"0"_s);
+    QCOMPARE(w.LB_03->Caption(), u"0"_s);
+    QCOMPARE(w.LB_ZEHNER->Caption(), u"x"_s);
+    QVERIFY(w.ClockReadsZero());
+    QVERIFY(!w.Timer1->Enabled());
+}
+
+void ClockDisplayTest::readsZero_data()
+{
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("hundredths");
+    QTest::addColumn<bool>("zero");
+
+    QTest::newRow("cleared") << u"0"_s << u"0"_s << u"0"_s << true;
+    QTest::newRow("a hundredth") << u"0"_s << u"0"_s << u"1"_s << false;
+    QTest::newRow("a second") << u"0"_s << u"1"_s << u"0"_s << false;
+    QTest::newRow("a minute") << u"1"_s << u"0"_s << u"0"_s << false;
+    QTest::newRow("zero with a leading zero") << u"0"_s << u"0"_s << u"00"_s << false;
+    QTest::newRow("empty caption") << u"0"_s << QString() << u"0"_s << false;
+}
+
+void ClockDisplayTest::readsZero()
+{
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    QFETCH(QString, hundredths);
+    QFETCH(bool, zero);
+
+    FormFixture fixture;
+    TForm1 &w = fixture.window();
+    w.LB_MINUTEN->SetCaption(minutes);
+    w.LB_SEKUNDEN->SetCaption(seconds);
+    w.LB_HUNDER->SetCaption(hundredths);
+    QCOMPARE(w.ClockReadsZero(), zero);
+}
+
+QTEST_MAIN(ClockDisplayTest)
+#include "clock_display_test.moc"
