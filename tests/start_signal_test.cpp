@@ -1,0 +1,302 @@
+// The start signal and the space bar, as one table of transitions: a starting
+// state reached by a short script, the events that follow, and everything the
+// protocol keeps in the controls afterwards (BTN_START's caption, LB_SIG's
+// colour, both timers, the clock, the six lamp pictures, the accepted times).
+#include "form_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Scripts that lead from a fresh window to each named state.
+QStringList scriptTo(const QString &state)
+{
+    if (state == u"idle"_s) {
+        return {};
+    }
+    if (state == u"holding"_s) {
+        return {u"down"_s};
+    }
+    if (state == u"ready"_s) {
+        return {u"down"_s, u"timer2"_s};
+    }
+    if (state == u"running at zero"_s) {
+        return {u"down"_s, u"timer2"_s, u"up"_s};
+    }
+    if (state == u"running"_s) {
+        return {u"down"_s, u"timer2"_s, u"up"_s, u"refresh 1234"_s};
+    }
+    if (state == u"stopped, press held"_s) {
+        return {u"down"_s, u"timer2"_s, u"up"_s, u"refresh 1234"_s, u"down"_s};
+    }
+    if (state == u"stopped"_s) {
+        return {u"down"_s, u"timer2"_s, u"up"_s, u"refresh 1234"_s, u"down"_s, u"up"_s};
+    }
+    qFatal("no script to the state %s", qPrintable(state));
+}
+
+void sendKey(TForm1 &w, QEvent::Type type, Qt::Key key, bool autoRepeat)
+{
+    const QString text = key == Qt::Key_Space ? u" "_s : QString();
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    QCoreApplication::sendEvent(w.BTN_START, &event);
+}
+
+// One event of a script:
+//   down / up            the space bar pressed / released
+//   repeat               a key-down the keyboard repeats while space is held
+//   x11 repeat           a repeat as X11 sends it without detectable
+//                        auto-repeat: a release and a press, both marked repeated
+//   other down / other up  another key (A), which the stopwatch does not use
+//   z down / z up        the key Z (new session)
+//   timer2               a tick of Timer2
+//   refresh N            the tick count moves on N ms, then a tick of Timer1
+void run(FormFixture &fixture, const QString &event)
+{
+    TForm1 &w = fixture.window();
+    if (event == u"down"_s) {
+        fixture.press(Qt::Key_Space);
+    } else if (event == u"up"_s) {
+        fixture.release(Qt::Key_Space);
+    } else if (event == u"repeat"_s) {
+        fixture.press(Qt::Key_Space, true);
+    } else if (event == u"x11 repeat"_s) {
+        sendKey(w, QEvent::KeyRelease, Qt::Key_Space, true);
+        sendKey(w, QEvent::KeyPress, Qt::Key_Space, true);
+    } else if (event == u"other down"_s) {
+        fixture.press(Qt::Key_A);
+    } else if (event == u"other up"_s) {
+        fixture.release(Qt::Key_A);
+    } else if (event == u"z down"_s) {
+        fixture.press(Qt::Key_Z);
+    } else if (event == u"z up"_s) {
+        fixture.release(Qt::Key_Z);
+    } else if (event == u"timer2"_s) {
+        fixture.fireTimer2();
+    } else if (event.startsWith(u"refresh "_s)) {
+        fixture.refresh(event.mid(8).toUInt());
+    } else {
+        qFatal("unknown event %s", qPrintable(event));
+    }
+}
+
+QString lampsShown(TForm1 &w)
+{
+    const auto mark = [](const TImage *image) { return image->Visible() ? u'+' : u'-'; };
+    return u"B_R"_s + mark(w.B_R) + u" B_GA"_s + mark(w.B_GA) + u" B_GR"_s + mark(w.B_GR) + u" B_GA1"_s +
+           mark(w.B_GA1) + u" B_HR"_s + mark(w.B_HR) + u" B_HG"_s + mark(w.B_HG);
+}
+
+QString lampSet(const QString &name)
+{
+    if (name == u"idle"_s) {
+        return u"B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-"_s;
+    }
+    if (name == u"hold"_s) {
+        return u"B_R+ B_GA- B_GR- B_GA1+ B_HR+ B_HG-"_s;
+    }
+    if (name == u"ready"_s) {
+        return u"B_R- B_GA+ B_GR+ B_GA1- B_HR- B_HG+"_s;
+    }
+    return name;
+}
+
+QString signalColour(TForm1 &w)
+{
+    const TColor colour = w.LB_SIG->Font()->Color();
+    return colour == clRed ? u"red"_s : colour == clLime ? u"lime"_s : QString::number(colour);
+}
+
+} // namespace
+
+class StartSignalTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void transitions_data();
+    void transitions();
+};
+
+void StartSignalTest::transitions_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<bool>("timer1");
+    QTest::addColumn<bool>("timer2");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("lamps");
+    QTest::addColumn<int>("accepted");
+
+    const QString zero = u"00:00:00"_s;
+    const QString stopped = u"00:01:23"_s;
+
+    // The states themselves.
+    QTest::newRow("idle") << u"idle"_s << QStringList{} << u"START"_s << u"red"_s << false << false << zero << u"idle"_s
+                          << 0;
+    QTest::newRow("holding") << u"holding"_s << QStringList{} << u"START"_s << u"red"_s << false << true << zero
+                             << u"hold"_s << 0;
+    QTest::newRow("ready") << u"ready"_s << QStringList{} << u"START"_s << u"lime"_s << false << false << zero
+                           << u"ready"_s << 0;
+    QTest::newRow("running") << u"running"_s << QStringList{} << u"START"_s << u"lime"_s << true << false << stopped
+                             << u"idle"_s << 0;
+    QTest::newRow("stopped, press held") << u"stopped, press held"_s << QStringList{} << u"ACCEPT"_s << u"lime"_s
+                                         << false << false << stopped << u"hold"_s << 0;
+    QTest::newRow("stopped") << u"stopped"_s << QStringList{} << u"ACCEPT"_s << u"lime"_s << false << false << stopped
+                             << u"idle"_s << 0;
+
+    // idle
+    QTest::newRow("idle: space down holds")
+        << u"idle"_s << QStringList{u"down"_s} << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 0;
+    QTest::newRow("idle: short tap") << u"idle"_s << QStringList{u"down"_s, u"up"_s} << u"START"_s << u"red"_s << false
+                                     << false << zero << u"idle"_s << 0;
+    QTest::newRow("idle: short tap, no green later")
+        << u"idle"_s << QStringList{u"down"_s, u"up"_s, u"timer2"_s} << u"START"_s << u"red"_s << false << false << zero
+        << u"idle"_s << 0;
+    QTest::newRow("idle: release of a key alone")
+        << u"idle"_s << QStringList{u"up"_s} << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
+    QTest::newRow("idle: another key does nothing") << u"idle"_s << QStringList{u"other down"_s} << u"START"_s
+                                                    << u"red"_s << false << false << zero << u"idle"_s << 0;
+
+    // holding
+    QTest::newRow("holding: repeats keep the hold")
+        << u"holding"_s << QStringList{u"repeat"_s, u"repeat"_s} << u"START"_s << u"red"_s << false << true << zero
+        << u"hold"_s << 0;
+    QTest::newRow("holding: green 2000 ms after the first press")
+        << u"holding"_s << QStringList{u"repeat"_s, u"repeat"_s, u"timer2"_s} << u"START"_s << u"lime"_s << false
+        << false << zero << u"ready"_s << 0;
+    QTest::newRow("holding: X11 repeats keep the hold")
+        << u"holding"_s << QStringList{u"x11 repeat"_s, u"x11 repeat"_s} << u"START"_s << u"red"_s << false << true
+        << zero << u"hold"_s << 0;
+    QTest::newRow("holding: green through X11 repeats")
+        << u"holding"_s << QStringList{u"x11 repeat"_s, u"timer2"_s, u"x11 repeat"_s} << u"END"_s << u"lime"_s << false
+        << true << zero << u"ready"_s << 0;
+    QTest::newRow("holding: Timer2 fires") << u"holding"_s << QStringList{u"timer2"_s} << u"START"_s << u"lime"_s
+                                           << false << false << zero << u"ready"_s << 0;
+    QTest::newRow("holding: space released")
+        << u"holding"_s << QStringList{u"up"_s} << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
+    QTest::newRow("holding: another key pressed and released")
+        << u"holding"_s << QStringList{u"other down"_s, u"other up"_s} << u"START"_s << u"red"_s << false << false
+        << zero << u"idle"_s << 0;
+    QTest::newRow("holding: ended by another key, no green later")
+        << u"holding"_s << QStringList{u"other down"_s, u"other up"_s, u"timer2"_s, u"up"_s} << u"START"_s << u"red"_s
+        << false << false << zero << u"idle"_s << 0;
+
+    // ready
+    QTest::newRow("ready: repeat sets END")
+        << u"ready"_s << QStringList{u"repeat"_s} << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
+    QTest::newRow("ready: new press sets END")
+        << u"ready"_s << QStringList{u"down"_s} << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
+    QTest::newRow("ready: Timer2 again after a repeat")
+        << u"ready"_s << QStringList{u"repeat"_s, u"timer2"_s} << u"END"_s << u"lime"_s << false << false << zero
+        << u"ready"_s << 0;
+    QTest::newRow("ready: space released starts")
+        << u"ready"_s << QStringList{u"up"_s} << u"START"_s << u"lime"_s << true << false << zero << u"idle"_s << 0;
+    QTest::newRow("ready: started clock counts from the release")
+        << u"ready"_s << QStringList{u"up"_s, u"refresh 37"_s} << u"START"_s << u"lime"_s << true << false
+        << u"00:00:03"_s << u"idle"_s << 0;
+    QTest::newRow("ready: END kept through the run")
+        << u"ready"_s << QStringList{u"repeat"_s, u"up"_s, u"refresh 1234"_s} << u"END"_s << u"lime"_s << true << false
+        << stopped << u"idle"_s << 0;
+    QTest::newRow("ready: END run stopped")
+        << u"ready"_s << QStringList{u"repeat"_s, u"up"_s, u"refresh 1234"_s, u"down"_s} << u"ACCEPT"_s << u"lime"_s
+        << false << false << stopped << u"hold"_s << 0;
+    QTest::newRow("ready: another key released") << u"ready"_s << QStringList{u"other down"_s, u"other up"_s}
+                                                 << u"START"_s << u"lime"_s << false << false << zero << u"idle"_s << 0;
+    QTest::newRow("ready: space pressed after another key's release")
+        << u"ready"_s << QStringList{u"other up"_s, u"down"_s} << u"END"_s << u"lime"_s << false << true << zero
+        << u"hold"_s << 0;
+    QTest::newRow("ready: starts at once after another key's release")
+        << u"ready"_s << QStringList{u"other up"_s, u"down"_s, u"up"_s, u"refresh 500"_s} << u"END"_s << u"lime"_s
+        << true << false << u"00:00:50"_s << u"idle"_s << 0;
+
+    // running
+    QTest::newRow("running: refresh moves on") << u"running"_s << QStringList{u"refresh 1000"_s} << u"START"_s
+                                               << u"lime"_s << true << false << u"00:02:23"_s << u"idle"_s << 0;
+    QTest::newRow("running: space down stops") << u"running"_s << QStringList{u"down"_s} << u"ACCEPT"_s << u"lime"_s
+                                               << false << false << stopped << u"hold"_s << 0;
+    QTest::newRow("running: stopped clock stays")
+        << u"running"_s << QStringList{u"down"_s, u"refresh 5000"_s, u"up"_s} << u"ACCEPT"_s << u"lime"_s << false
+        << false << stopped << u"idle"_s << 0;
+    QTest::newRow("running: space released") << u"running"_s << QStringList{u"up"_s} << u"START"_s << u"lime"_s << true
+                                             << false << stopped << u"idle"_s << 0;
+    QTest::newRow("running: another key") << u"running"_s << QStringList{u"other down"_s, u"other up"_s} << u"START"_s
+                                          << u"lime"_s << true << false << stopped << u"idle"_s << 0;
+    QTest::newRow("running at zero: press arms") << u"running at zero"_s << QStringList{u"down"_s} << u"END"_s
+                                                 << u"lime"_s << true << true << zero << u"idle"_s << 0;
+    QTest::newRow("running at zero: Timer2 shows green over the clock")
+        << u"running at zero"_s << QStringList{u"down"_s, u"refresh 1234"_s, u"timer2"_s} << u"END"_s << u"lime"_s
+        << true << false << stopped << u"ready"_s << 0;
+
+    // stopped
+    QTest::newRow("stopped: stopping press released") << u"stopped, press held"_s << QStringList{u"up"_s} << u"ACCEPT"_s
+                                                      << u"lime"_s << false << false << stopped << u"idle"_s << 0;
+    QTest::newRow("stopped: another key released")
+        << u"stopped"_s << QStringList{u"other down"_s, u"other up"_s} << u"ACCEPT"_s << u"lime"_s << false << false
+        << stopped << u"idle"_s << 0;
+    QTest::newRow("stopped: press accepts and arms")
+        << u"stopped"_s << QStringList{u"down"_s} << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 1;
+    QTest::newRow("stopped: accepting press released early")
+        << u"stopped"_s << QStringList{u"down"_s, u"up"_s} << u"START"_s << u"red"_s << false << false << zero
+        << u"idle"_s << 1;
+    QTest::newRow("stopped: accepting press held to green")
+        << u"stopped"_s << QStringList{u"down"_s, u"timer2"_s} << u"START"_s << u"lime"_s << false << false << zero
+        << u"ready"_s << 1;
+    QTest::newRow("stopped: accepting press starts the next solve")
+        << u"stopped"_s << QStringList{u"down"_s, u"timer2"_s, u"up"_s, u"refresh 2000"_s} << u"START"_s << u"lime"_s
+        << true << false << u"00:02:00"_s << u"idle"_s << 1;
+    QTest::newRow("stopped: first repeat accepts and arms")
+        << u"stopped, press held"_s << QStringList{u"repeat"_s} << u"START"_s << u"red"_s << false << true << zero
+        << u"hold"_s << 1;
+    QTest::newRow("stopped: later repeats only hold")
+        << u"stopped, press held"_s << QStringList{u"repeat"_s, u"repeat"_s, u"repeat"_s} << u"START"_s << u"red"_s
+        << false << true << zero << u"hold"_s << 1;
+    QTest::newRow("stopped: held through repeats, green, release starts")
+        << u"stopped, press held"_s << QStringList{u"repeat"_s, u"repeat"_s, u"timer2"_s, u"up"_s, u"refresh 40"_s}
+        << u"START"_s << u"lime"_s << true << false << u"00:00:04"_s << u"idle"_s << 1;
+
+    // Z abandons the attempt from any state.
+    QTest::newRow("holding: Z") << u"holding"_s << QStringList{u"z down"_s, u"z up"_s} << u"START"_s << u"red"_s
+                                << false << false << zero << u"idle"_s << 0;
+    QTest::newRow("ready: Z") << u"ready"_s << QStringList{u"repeat"_s, u"z down"_s} << u"START"_s << u"red"_s << false
+                              << false << zero << u"idle"_s << 0;
+    QTest::newRow("running: Z") << u"running"_s << QStringList{u"z down"_s, u"refresh 100"_s} << u"START"_s << u"red"_s
+                                << false << false << zero << u"idle"_s << 0;
+    QTest::newRow("stopped: Z") << u"stopped"_s << QStringList{u"z down"_s, u"z up"_s, u"down"_s} << u"START"_s
+                                << u"red"_s << false << true << zero << u"hold"_s << 0;
+}
+
+void StartSignalTest::transitions()
+{
+    QFETCH(QString, from);
+    QFETCH(QStringList, events);
+    QFETCH(QString, caption);
+    QFETCH(QString, signal);
+    QFETCH(bool, timer1);
+    QFETCH(bool, timer2);
+    QFETCH(QString, clock);
+    QFETCH(QString, lamps);
+    QFETCH(int, accepted);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    for (const QString &event : scriptTo(from) + events) {
+        run(fixture, event);
+    }
+
+    QCOMPARE(w.BTN_START->Caption(), caption);
+    QCOMPARE(signalColour(w), signal);
+    QCOMPARE(w.Timer1->Enabled(), timer1);
+    QCOMPARE(w.Timer2->Enabled(), timer2);
+    QCOMPARE(fixture.display(), clock);
+    QCOMPARE(w.ClockReadsZero(), clock == u"00:00:00"_s);
+    QCOMPARE(lampsShown(w), lampSet(lamps));
+    QCOMPARE(w.LBOX_ZEIT->Items()->Count(), accepted);
+    QVERIFY2(fixture.boxes.isEmpty(), qPrintable(fixture.boxes.value(0).text));
+}
+
+QTEST_MAIN(StartSignalTest)
+#include "start_signal_test.moc"
