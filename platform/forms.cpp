@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -58,6 +59,9 @@ void TApplication::ShowMessageBox(const MessageBoxRecord &box)
         messageBoxObserver(box);
         return;
     }
+    // The window that has the keys now gets them back when the box closes:
+    // the main form, or a box beneath this one that is still open.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     QMessageBox dialog(box.error ? QMessageBox::Critical : QMessageBox::NoIcon, box.caption, box.text, QMessageBox::Ok,
                        mainForm);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -74,8 +78,9 @@ void TApplication::ShowMessageBox(const MessageBoxRecord &box)
     ++openBoxes;
     dialog.exec();
     --openBoxes;
-    if (mainForm && mainForm->isVisible()) {
-        mainForm->activateWindow();
+    QWidget *const next = previous && previous->isVisible() ? previous.data() : mainForm;
+    if (next && next->isVisible()) {
+        next->activateWindow();
     }
 }
 
