@@ -1,7 +1,21 @@
-// The window classes and run-time helpers behave as the program relies on.
+// The run-time helpers, the timer, the application object and its message
+// boxes behave as the program relies on them. Most checks move the clocks
+// and fire the timers by hand; the few about the real timer's scheduling and
+// the real modal box run the event loop for a bounded time instead.
+#include "clock.h"
 #include "forms.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <limits>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -10,9 +24,49 @@ class PlatformTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
+
+    // Run-time helpers.
     void strToInt_data();
     void strToInt();
+    void intToStr_data();
+    void intToStr();
+    void extractFilePath_data();
+    void extractFilePath();
+    void paramStrNamesExecutableAndArguments();
+    void titleIsExecutableName();
+    void tickCountComesFromItsSource();
+    void elapsedWrapsAroundTickCount_data();
+    void elapsedWrapsAroundTickCount();
+    void calendarSecondsComeFromItsSource();
+    void randomSequenceFollowsSeed();
+
+    // Errors.
+    void errorTextGetsFullStop_data();
+    void errorTextGetsFullStop();
+    void dispatchShowsAnyStandardError();
+
+    // The timer.
+    void timerFiresOnlyWhileEnabled();
+    void timerEnabledAgainKeepsRunning();
+    void switchingTimerOnStartsFullInterval();
+    void slowHandlerGetsNoBurstOfTicks();
+
+    // Modal boxes.
+    void messageBoxTakesKeysWhileTimersTick_data();
+    void messageBoxTakesKeysWhileTimersTick();
+    void focusComesBackAfterMessageBox();
+    void innerBoxGivesKeysBackToOuterBox();
 };
+
+void PlatformTest::cleanup()
+{
+    Application->SetMessageBoxObserver({});
+    ResetTickSource();
+    ResetCalendarSource();
+}
+
+// ---- run-time helpers ----
 
 void PlatformTest::strToInt_data()
 {
@@ -45,6 +99,455 @@ void PlatformTest::strToInt()
             QCOMPARE(error.Message, u"'%1' ist kein gültiger Integerwert"_s.arg(text));
         }
     }
+}
+
+void PlatformTest::intToStr_data()
+{
+    QTest::addColumn<qlonglong>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0LL << u"0"_s;
+    QTest::newRow("no leading zeros") << 7LL << u"7"_s;
+    QTest::newRow("negative") << -12LL << u"-12"_s;
+    QTest::newRow("beyond 32 bits") << 4294967296LL << u"4294967296"_s;
+}
+
+void PlatformTest::intToStr()
+{
+    QFETCH(qlonglong, value);
+    QFETCH(QString, text);
+    QCOMPARE(IntToStr(value), text);
+}
+
+void PlatformTest::extractFilePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file in a folder") << u"/opt/kronolux/kronolux"_s << u"/opt/kronolux/"_s;
+    QTest::newRow("file at the root") << u"/kronolux"_s << u"/"_s;
+    QTest::newRow("bare file name") << u"kronolux"_s << QString();
+    QTest::newRow("folder with blanks") << u"/home/a b/ü ñ/dig.TTF"_s << u"/home/a b/ü ñ/"_s;
+    QTest::newRow("trailing delimiter") << u"/opt/kronolux/"_s << u"/opt/kronolux/"_s;
+}
+
+void PlatformTest::extractFilePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(ExtractFilePath(path), folder);
+}
+
+void PlatformTest::paramStrNamesExecutableAndArguments()
+{
+    const QString executable = ParamStr(0);
+    QVERIFY(QFileInfo(executable).isAbsolute());
+    QCOMPARE(QFileInfo(executable).canonicalFilePath(),
+             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    QCOMPARE(ExtractFilePath(executable), QCoreApplication::applicationDirPath() + u'/');
+    // Past the last argument there is an empty text, not an error.
+    QCOMPARE(ParamStr(int(QCoreApplication::arguments().size()) + 5), QString());
+    QCOMPARE(ParamStr(-1), QString());
+}
+
+void PlatformTest::titleIsExecutableName()
+{
+    // The executable's name without its folder, every letter after the first
+    // in lower case; this test's executable is "platform_test".
+    QCOMPARE(QFileInfo(ParamStr(0)).fileName(), u"platform_test"_s);
+    QCOMPARE(Application->Title(), u"platform_test"_s);
+    // A title the program sets wins.
+    Application->SetTitle(u"Kronolux"_s);
+    QCOMPARE(Application->Title(), u"Kronolux"_s);
+    Application->SetTitle(QString());
+    QCOMPARE(Application->Title(), u"platform_test"_s);
+}
+
+void PlatformTest::tickCountComesFromItsSource()
+{
+    DWORD ticks = 0xFFFFFFF0u;
+    SetTickSource([&ticks] { return ticks; });
+    QCOMPARE(GetTickCount(), 0xFFFFFFF0u);
+    ticks += 0x20;
+    QCOMPARE(GetTickCount(), 0x10u);
+
+    // The real source counts on.
+    ResetTickSource();
+    const DWORD first = GetTickCount();
+    QCOMPARE(ElapsedSince(first, GetTickCount()) < 1000u, true);
+}
+
+void PlatformTest::elapsedWrapsAroundTickCount_data()
+{
+    QTest::addColumn<DWORD>("start");
+    QTest::addColumn<DWORD>("later");
+    QTest::addColumn<DWORD>("elapsed");
+    QTest::newRow("no wrap") << DWORD(1000) << DWORD(13345) << DWORD(12345);
+    QTest::newRow("across the wrap") << DWORD(0xFFFFFFF0u) << DWORD(0x10u) << DWORD(0x20u);
+    QTest::newRow("last tick to zero") << DWORD(0xFFFFFFFFu) << DWORD(0u) << DWORD(1u);
+    QTest::newRow("long solve across the wrap")
+        << DWORD(0xFFFF0000u) << DWORD(3'600'000u - 0x10000u) << DWORD(3'600'000u);
+}
+
+void PlatformTest::elapsedWrapsAroundTickCount()
+{
+    QFETCH(DWORD, start);
+    QFETCH(DWORD, later);
+    QFETCH(DWORD, elapsed);
+
+    DWORD ticks = start;
+    SetTickSource([&ticks] { return ticks; });
+    const DWORD base = GetTickCount();
+    ticks = later;
+    QCOMPARE(ElapsedSince(base, GetTickCount()), elapsed);
+}
+
+void PlatformTest::calendarSecondsComeFromItsSource()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QVERIFY(qAbs(qint64(CalendarSeconds()) - now) <= 5);
+    SetCalendarSource([] { return DWORD(1'700'000'000); });
+    QCOMPARE(CalendarSeconds(), DWORD(1'700'000'000));
+}
+
+void PlatformTest::randomSequenceFollowsSeed()
+{
+    const auto draws = [](DWORD seed) {
+        RandSeed(seed);
+        QList<DWORD> values;
+        for (int i = 0; i < 200; ++i) {
+            values << RandNext();
+        }
+        return values;
+    };
+    const QList<DWORD> first = draws(1'700'000'000);
+    QCOMPARE(draws(1'700'000'000), first);
+    QVERIFY(draws(1'700'000'001) != first);
+    for (DWORD value : first) {
+        QVERIFY(value <= DWORD(std::numeric_limits<int>::max()));
+    }
+    // Not one value over and over.
+    QVERIFY(first.count(first.first()) < first.size());
+}
+
+// ---- errors ----
+
+void PlatformTest::errorTextGetsFullStop_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << u"abc"_s << u"abc."_s;
+    QTest::newRow("full stop already") << u"abc."_s << u"abc."_s;
+    QTest::newRow("sorts before the full stop") << u"abc!"_s << u"abc!"_s;
+    QTest::newRow("closing parenthesis") << u"(5)"_s << u"(5)"_s;
+    QTest::newRow("digit") << u"Maximum (12"_s << u"Maximum (12."_s;
+    QTest::newRow("umlaut") << u"gültig"_s << u"gültig."_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void PlatformTest::errorTextGetsFullStop()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+
+    QList<MessageBoxRecord> boxes;
+    Application->SetMessageBoxObserver([&boxes](const MessageBoxRecord &box) { boxes.append(box); });
+    Application->ShowException(Exception(message));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().error);
+    QCOMPARE(boxes.first().caption, Application->Title());
+    QCOMPARE(boxes.first().text, shown);
+}
+
+void PlatformTest::dispatchShowsAnyStandardError()
+{
+    QList<MessageBoxRecord> boxes;
+    Application->SetMessageBoxObserver([&boxes](const MessageBoxRecord &box) { boxes.append(box); });
+    bool after = false;
+    Dispatch([] { throw std::runtime_error("Speicher voll"); });
+    Dispatch([&after] { after = true; });
+    QVERIFY(after);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().error);
+    QCOMPARE(boxes.first().text, u"Speicher voll."_s);
+}
+
+// ---- the timer ----
+
+void PlatformTest::timerFiresOnlyWhileEnabled()
+{
+    TTimer timer(nullptr);
+    QCOMPARE(timer.Interval(), 1000u);
+    QVERIFY(!timer.Enabled());
+    int ticks = 0;
+    timer.OnTimer = [&ticks, &timer](TObject *sender) {
+        QCOMPARE(sender, &timer);
+        ++ticks;
+    };
+
+    QVERIFY(!timer.Fire());
+    QCOMPARE(ticks, 0);
+    timer.SetEnabled(true);
+    QVERIFY(timer.Fire());
+    QVERIFY(timer.Fire());
+    QCOMPARE(ticks, 2);
+    timer.SetInterval(1);
+    QCOMPARE(timer.Interval(), 1u);
+    timer.SetEnabled(false);
+    QVERIFY(!timer.Fire());
+    QCOMPARE(ticks, 2);
+
+    // Enabled without a handler: the tick comes and does nothing.
+    timer.OnTimer = {};
+    timer.SetEnabled(true);
+    QVERIFY(timer.Fire());
+}
+
+void PlatformTest::timerEnabledAgainKeepsRunning()
+{
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(100);
+    timer.OnTimer = [&ticks](TObject *) { ++ticks; };
+    timer.SetEnabled(true);
+    // Switched on again and again while it runs: were that a restart, the
+    // interval would never run out.
+    QTimer again;
+    again.setInterval(10);
+    connect(&again, &QTimer::timeout, this, [&timer] { timer.SetEnabled(true); });
+    again.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 20000);
+}
+
+void PlatformTest::switchingTimerOnStartsFullInterval()
+{
+    TTimer timer(nullptr);
+    timer.SetInterval(200);
+    QElapsedTimer sinceOn;
+    qint64 firstTick = -1;
+    timer.OnTimer = [&sinceOn, &firstTick](TObject *) {
+        if (sinceOn.isValid() && firstTick < 0) {
+            firstTick = sinceOn.elapsed();
+        }
+    };
+    timer.SetEnabled(true);
+    // Half-way through, off and on again: a whole new interval begins.
+    QTimer::singleShot(100, this, [&timer, &sinceOn] {
+        timer.SetEnabled(false);
+        sinceOn.start();
+        timer.SetEnabled(true);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 20000);
+    QVERIFY2(firstTick >= 200, qPrintable(u"first tick after %1 ms"_s.arg(firstTick)));
+}
+
+void PlatformTest::slowHandlerGetsNoBurstOfTicks()
+{
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    int ticks = 0;
+    timer.OnTimer = [&ticks](TObject *) {
+        // The first tick's handler keeps the thread for 50 intervals.
+        if (++ticks == 1) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 50) {
+            }
+        }
+    };
+    timer.SetEnabled(true);
+    QTRY_VERIFY(ticks >= 1);
+    const int afterSlowTick = ticks;
+
+    // At most one tick was pending; the missed ones are not made up for.
+    QElapsedTimer window;
+    window.start();
+    while (window.elapsed() < 10) {
+        QCoreApplication::processEvents();
+    }
+    const qint64 span = window.elapsed();
+    QVERIFY2(ticks - afterSlowTick <= span + 2,
+             qPrintable(u"%1 ticks in %2 ms"_s.arg(ticks - afterSlowTick).arg(span)));
+}
+
+// ---- modal boxes ----
+
+namespace {
+
+// What the test saw of a modal box while it was open.
+struct OpenBox
+{
+    bool seen = false;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool focusOnOk = false;
+    int openBoxes = 0;
+    int ticksWhileOpen = 0;
+    bool stayedOpen = false;
+};
+
+// Watches for the modal box from inside its event loop; once the box has
+// the keyboard focus and the ticker has ticked as often as asked while it is
+// open (or after a bounded number of looks), closes it as the user would.
+void closeBoxWhenReady(QObject *context, const std::function<void(QMessageBox *)> &close, OpenBox &open,
+                       const int &ticks, int ticksToWait)
+{
+    auto *watcher = new QTimer(context);
+    watcher->setInterval(10);
+    auto looks = std::make_shared<int>(0);
+    auto ticksAtOpen = std::make_shared<int>(-1);
+    QObject::connect(watcher, &QTimer::timeout, context, [=, &open, &ticks] {
+        const bool givingUp = ++*looks > 1000;
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (givingUp) {
+                watcher->deleteLater();
+                watcher->stop();
+            }
+            return;
+        }
+        if (*ticksAtOpen < 0) {
+            *ticksAtOpen = ticks;
+        }
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        const bool focusOnOk = ok && QApplication::focusWidget() == ok;
+        if (!(focusOnOk && ticks >= *ticksAtOpen + ticksToWait) && !givingUp) {
+            return;
+        }
+        watcher->stop();
+        watcher->deleteLater();
+        open.seen = true;
+        open.caption = box->windowTitle();
+        open.text = box->text();
+        open.icon = box->icon();
+        open.focusOnOk = focusOnOk;
+        open.openBoxes = Application->OpenBoxes();
+        open.ticksWhileOpen = ticks - *ticksAtOpen;
+        close(box);
+        if (box->isVisible()) {
+            open.stayedOpen = true;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    watcher->start();
+}
+
+} // namespace
+
+void PlatformTest::messageBoxTakesKeysWhileTimersTick_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("closeWith");
+    QTest::newRow("message, Return") << false << u"return"_s;
+    QTest::newRow("message, Space") << false << u"space"_s;
+    QTest::newRow("message, OK button") << false << u"ok"_s;
+    QTest::newRow("error, Return") << true << u"return"_s;
+    QTest::newRow("error, Space") << true << u"space"_s;
+}
+
+void PlatformTest::messageBoxTakesKeysWhileTimersTick()
+{
+    QFETCH(bool, error);
+    QFETCH(QString, closeWith);
+
+    TTimer ticker(nullptr);
+    int ticks = 0;
+    ticker.SetInterval(5);
+    ticker.OnTimer = [&ticks](TObject *) { ++ticks; };
+    ticker.SetEnabled(true);
+
+    OpenBox open;
+    closeBoxWhenReady(
+        this,
+        [closeWith](QMessageBox *box) {
+            if (closeWith == u"ok"_s) {
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            } else {
+                // To whatever has the focus in the box's window, as a keyboard would.
+                QTest::keyClick(box->windowHandle(), closeWith == u"space"_s ? Qt::Key_Space : Qt::Key_Return);
+            }
+        },
+        open, ticks, 3);
+
+    if (error) {
+        Dispatch([] { StrToInt(u"x"_s); });
+    } else {
+        ShowMessage(u"Time: 00:12:34"_s);
+    }
+
+    QVERIFY(open.seen);
+    QCOMPARE(open.caption, Application->Title());
+    QCOMPARE(open.text, error ? u"'x' ist kein gültiger Integerwert."_s : u"Time: 00:12:34"_s);
+    QCOMPARE(open.icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(open.openBoxes, 1);
+    QVERIFY(open.focusOnOk);
+    QVERIFY2(open.ticksWhileOpen >= 3, qPrintable(QString::number(open.ticksWhileOpen)));
+    QVERIFY(!open.stayedOpen);
+    QCOMPARE(Application->OpenBoxes(), 0);
+}
+
+void PlatformTest::focusComesBackAfterMessageBox()
+{
+    TForm form;
+    auto *first = new TButton(&form);
+    first->SetBounds(0, 0, 40, 20);
+    auto *keys = new TButton(&form);
+    keys->SetBounds(0, 30, 40, 20);
+    form.FinishLayout();
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    keys->SetFocus();
+    QCOMPARE(QApplication::focusWidget(), keys);
+
+    // As the time query does: a box from a key handler of the focused button.
+    int ticks = 0;
+    OpenBox open;
+    closeBoxWhenReady(
+        this, [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); }, open, ticks, 0);
+    keys->OnKeyDown = [](TObject *, WORD &, TShiftState) { ShowMessage(u"Time: 00:00:00"_s); };
+    QTest::keyPress(form.windowHandle(), Qt::Key_T);
+    QVERIFY(open.seen);
+    QVERIFY(!open.stayedOpen);
+    QTRY_VERIFY(form.isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), keys);
+}
+
+void PlatformTest::innerBoxGivesKeysBackToOuterBox()
+{
+    // A box that opens while another is open, as a timer's message may under
+    // the time query's box. Each box, once it has the keys, is closed with
+    // Return; the inner one is opened from the outer one's event loop.
+    QStringList journal;
+    bool innerOpened = false;
+    int looks = 0;
+    QTimer watcher;
+    watcher.setInterval(10);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        const bool givingUp = ++looks > 1000;
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        const bool hasKeys = QApplication::focusWidget() == box->button(QMessageBox::Ok);
+        if (!hasKeys && !givingUp) {
+            return;
+        }
+        looks = 0;
+        journal << box->text() + (hasKeys ? u" has the keys"_s : u" never got the keys"_s);
+        if (box->text() == u"outer"_s && !innerOpened) {
+            innerOpened = true;
+            QTimer::singleShot(0, this, [] { ShowMessage(u"inner"_s); });
+            return;
+        }
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        if (box->isVisible()) {
+            journal << box->text() + u" stayed open"_s;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    watcher.start();
+    ShowMessage(u"outer"_s);
+    watcher.stop();
+    QCOMPARE(journal, (QStringList{u"outer has the keys"_s, u"inner has the keys"_s, u"outer has the keys"_s}));
 }
 
 QTEST_MAIN(PlatformTest)
