@@ -259,6 +259,11 @@ void TLabel::SetAutoSize(bool value)
     }
 }
 
+void TLabel::RefreshFont()
+{
+    fontChanged();
+}
+
 void TLabel::fontChanged()
 {
     qfont = font.ToQFont();
@@ -271,9 +276,6 @@ void TLabel::AdjustBounds()
     if (!autoSize) {
         return;
     }
-    // Re-resolve the face: a font registered since the last call may now
-    // stand for the name.
-    qfont = font.ToQFont();
     const QFontMetrics metrics(qfont);
     const int width = metrics.horizontalAdvance(caption.isEmpty() ? u" "_s : caption);
     const int height = metrics.height();
@@ -702,7 +704,7 @@ bool TForm::event(QEvent *event)
     if (event->type() == QEvent::ApplicationFontChange) {
         for (TGraphicControl *control : graphics) {
             if (auto *label = qobject_cast<TLabel *>(control)) {
-                label->AdjustBounds();
+                label->RefreshFont();
             }
         }
         update();

@@ -172,6 +172,8 @@ public:
     // Fits an auto-sized label to its caption: a right-justified one keeps
     // its right edge, any other its left edge.
     void AdjustBounds();
+    // Resolves the face again, as after a font was registered, and re-fits.
+    void RefreshFont();
     void Paint(QPainter &painter) const override;
 
 private:
