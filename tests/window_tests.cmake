@@ -1,0 +1,11 @@
+# The window, its start-up and the scramble.
+kx_add_test(layout_test LIBS kx_ui)
+kx_add_test(startup_test LIBS kx_ui)
+kx_add_test(scramble_test LIBS kx_ui)
+
+# The window tests measure the clock labels in the clock font, which the
+# program loads from beside the executable.
+if(TARGET kx_font)
+    add_dependencies(layout_test kx_font)
+    add_dependencies(startup_test kx_font)
+endif()
