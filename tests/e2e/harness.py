@@ -1,0 +1,828 @@
+"""Runs the built timer on a private X server and works it as a user would.
+
+Each end-to-end scenario is a script that calls run() with a function taking
+a Desktop. The Desktop starts its own Xvfb (with its own cookie, on a display
+number the server picks), turns the keyboard's auto-repeat on as a desktop
+has it, starts the program, waits for its window and gives it the focus.
+Keys and clicks go in through XTest, so the program sees the events a real
+keyboard and mouse make, auto-repeat included; every key and button event
+comes back with the X server's own time stamp. The title is read from
+outside, the window's pixels straight from the server; screenshots land in
+the artifact folder as PNG files, so that a person can look at what the test
+saw. Everything started here is stopped again, also when a check fails.
+
+There is no window manager: the window is given the focus and closed the way
+a window manager would do it (SetInputFocus, WM_DELETE_WINDOW).
+
+Usage of a scenario: /usr/bin/python3 <scenario>.py <program> <artifact folder>
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+"""
+
+import glob
+import os
+import secrets
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+SKIP = 77
+
+MAIN_TITLE = "Velantropic Timer"
+COMMAND_TITLE = "Kronolux Timer"
+CLIENT_SIZE = (782, 289)
+
+# Window coordinates of the clock: six digit cells of 42 x 83 pixels, tops
+# aligned, the separators between the second and third and the fourth and
+# fifth cell.
+DIGIT_CELLS = (211, 253, 305, 347, 399, 441)
+DIGIT_TOP = 63
+DIGIT_SIZE = (42, 83)
+CLOCK_AREA = (211, 63, 483, 146)
+
+# Where each of the seven segments of a digit lies, measured from the top
+# left corner of its cell (segments named a to g in the usual way: a top,
+# b upper right, c lower right, d bottom, e lower left, f upper left, g middle).
+SEGMENT_POINTS = {
+    "a": (21, 7),
+    "b": (33, 23),
+    "c": (33, 53),
+    "d": (21, 68),
+    "e": (8, 53),
+    "f": (8, 23),
+    "g": (21, 38),
+}
+SEGMENT_DIGITS = {
+    "abcdef": "0",
+    "bc": "1",
+    "abdeg": "2",
+    "abcdg": "3",
+    "bcfg": "4",
+    "acdfg": "5",
+    "acdefg": "6",
+    "abc": "7",
+    "abcdefg": "8",
+    "abcdfg": "9",
+}
+
+# Points of bare background: a click there hands the keys back to the stopwatch.
+BARE_BACKGROUND = (600, 20)
+BACKGROUND_POINTS = ((600, 20), (560, 170), (40, 12), (500, 250), (200, 160))
+
+# The picture buttons at the right edge, each 47 x 19.
+BUTTONS = {
+    "Reset": (731, 127),
+    "Discard": (731, 146),
+    "Pop": (731, 165),
+    "Edit": (731, 184),
+}
+BUTTON_SIZE = (47, 19)
+
+# The two lamps (17 x 17) and the hand pads.
+UPPER_LAMP = (752, 80)  # green when the signal is ready
+LOWER_LAMP = (738, 104)  # red while the space bar is held
+HAND_PADS = (266, 209, 460, 278)
+
+# Text of the scramble and of the count of cubes solved (left edges fixed).
+SCRAMBLE_AREA = (128, 172, 720, 190)
+CUBES_AREA = (128, 259, 240, 277)
+LIST_AREA = (13, 63, 111, 276)
+
+PANEL_GREY = (204, 204, 204)
+
+
+class Skip(Exception):
+    """A tool the run needs is missing."""
+
+
+class Failure(AssertionError):
+    """A check failed."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+try:
+    from Xlib import X, XK, Xatom, display, error as xerror
+    from Xlib.ext import xinput, xtest
+    from Xlib.protocol import event as xevent, rq
+except ImportError:  # pragma: no cover - reported as a skip
+    X = None
+
+
+def require_tools():
+    if X is None:
+        raise Skip("python3-xlib is not installed")
+    for tool in ("Xvfb", "xauth", "xset"):
+        if shutil.which(tool) is None:
+            raise Skip(f"{tool} is not installed")
+
+
+# ---- pictures ----
+
+
+class Image:
+    """Pixels from one grab from the X server, in window coordinates."""
+
+    def __init__(self, left, top, width, height, rgb):
+        self.left = left
+        self.top = top
+        self.width = width
+        self.height = height
+        self.rgb = rgb  # bytes, three per pixel, rows top to bottom
+
+    def pixel(self, x, y):
+        i = ((y - self.top) * self.width + (x - self.left)) * 3
+        return tuple(self.rgb[i : i + 3])
+
+    def count(self, x0, y0, x1, y1, test):
+        """How many pixels of the rectangle [x0, x1) x [y0, y1) pass the test."""
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.pixel(x, y)))
+
+    def crop(self, x0, y0, x1, y1):
+        rows = []
+        for y in range(y0, y1):
+            i = ((y - self.top) * self.width + (x0 - self.left)) * 3
+            rows.append(self.rgb[i : i + (x1 - x0) * 3])
+        return b"".join(rows)
+
+    def save_png(self, path):
+        rows = b"".join(
+            b"\x00" + self.rgb[y * self.width * 3 : (y + 1) * self.width * 3] for y in range(self.height)
+        )
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", header))
+            out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
+            out.write(chunk(b"IEND", b""))
+
+
+def is_red(rgb):
+    r, g, b = rgb
+    return r >= 200 and g <= 60 and b <= 60
+
+
+def is_green(rgb):
+    r, g, b = rgb
+    return g >= 150 and r <= 90 and b <= 90
+
+
+def is_yellow(rgb):
+    r, g, b = rgb
+    return r >= 180 and g >= 160 and b <= 90
+
+
+def is_grey(rgb, grey=PANEL_GREY, tolerance=6):
+    return all(abs(c - g) <= tolerance for c, g in zip(rgb, grey))
+
+
+def is_ink(rgb):
+    """Dark text on the panel."""
+    return max(rgb) <= 110
+
+
+def segment_lit(image, cell_x, segment):
+    """Whether a segment is lit: a 3 x 3 patch at its centre, all red or none."""
+    dx, dy = SEGMENT_POINTS[segment]
+    cx, cy = cell_x + dx, DIGIT_TOP + dy
+    red = sum(1 for y in range(cy - 1, cy + 2) for x in range(cx - 1, cx + 2) if is_red(image.pixel(x, y)))
+    if red == 9:
+        return True
+    if red == 0:
+        return False
+    return None
+
+
+def read_digit(image, cell_x):
+    lit = ""
+    for segment in "abcdefg":
+        state = segment_lit(image, cell_x, segment)
+        if state is None:
+            return None
+        if state:
+            lit += segment
+    return SEGMENT_DIGITS.get(lit)
+
+
+def read_clock(image):
+    """The clock as the screen shows it, "mm:ss:hh", or None where a digit is unreadable."""
+    digits = [read_digit(image, x) for x in DIGIT_CELLS]
+    if None in digits:
+        return None
+    d = "".join(digits)
+    return f"{d[0:2]}:{d[2:4]}:{d[4:6]}"
+
+
+def clock_ms(text):
+    """Milliseconds of a time text mm:ss:hh."""
+    minutes, seconds, hundredths = (int(part) for part in text.split(":"))
+    return (minutes * 60 + seconds) * 1000 + hundredths * 10
+
+
+def lamps(image):
+    """The lamp set the window shows: "idle", "hold", "ready", or None when
+    the lamps and the hand pads disagree."""
+    def lamp(place, test):
+        x, y = place
+        return image.count(x + 4, y + 4, x + 13, y + 13, test) >= 20
+
+    x0, y0, x1, y1 = HAND_PADS
+    pads = {
+        "yellow": image.count(x0, y0, x1, y1, is_yellow),
+        "red": image.count(x0, y0, x1, y1, is_red),
+        "green": image.count(x0, y0, x1, y1, is_green),
+    }
+    pad = max(pads, key=pads.get)
+    red_lit = lamp(LOWER_LAMP, lambda p: p[0] >= 180 and p[1] <= 120 and p[2] <= 90)
+    green_lit = lamp(UPPER_LAMP, is_green)
+    if pad == "yellow" and not red_lit and not green_lit:
+        return "idle"
+    if pad == "red" and red_lit and not green_lit:
+        return "hold"
+    if pad == "green" and green_lit and not red_lit:
+        return "ready"
+    return None
+
+
+def _stop_group(process, grace=3.0):
+    """Ends a process started in its own session, and everything it started."""
+    if process is None or process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait(grace)
+
+
+class Instance:
+    """One running copy of the program and its main window."""
+
+    def __init__(self, process, log_path):
+        self.process = process
+        self.pid = process.pid
+        self.log_path = log_path
+        self.window = None
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def rss_kb(self):
+        """Resident memory from /proc/<pid>/status, in KiB."""
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise Failure("no VmRSS for the program")
+
+
+class Desktop:
+    """A private X server with the program on it."""
+
+    def __init__(self, program, artifacts, name, start_program=True):
+        self.program = program
+        self.artifacts = artifacts
+        self.name = name
+        self.start_program = start_program
+        self.shots = 0
+        self.launches = 0
+        self.processes = []
+        self.instances = []
+        self.workdir = None
+        self.xvfb = None
+        self.app = None  # the Instance being worked
+        self.display = None
+        self.monitor = None
+        self.raw_events = []
+
+    @property
+    def window(self):
+        return self.app.window if self.app else None
+
+    # ---- start and stop ----
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None and not isinstance(value, Skip):
+            self._failure_shot()
+        self.close()
+        return False
+
+    def _start(self):
+        require_tools()
+        if not os.access(self.program, os.X_OK):
+            raise Failure(f"the program {self.program} is not built")
+        os.makedirs(self.artifacts, exist_ok=True)
+        for old in glob.glob(os.path.join(glob.escape(self.artifacts), f"{self.name}-*")):
+            os.remove(old)
+        self.workdir = tempfile.mkdtemp(prefix="kx-e2e-")
+        os.chmod(self.workdir, 0o700)
+        self._start_server()
+        self._connect()
+        self._keyboard_as_on_a_desktop()
+        if self.start_program:
+            self.launch()
+            self.take_focus()
+
+    def _start_server(self):
+        auth = os.path.join(self.workdir, "Xauthority")
+        open(auth, "wb").close()
+        cookie = secrets.token_hex(16)
+        # The server reads its cookies once at start; the entry for the number
+        # it picks is added for the clients once it is known.
+        subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", ".", cookie], check=True)
+        read_end, write_end = os.pipe()
+        with open(os.path.join(self.artifacts, f"{self.name}-xvfb.log"), "wb") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                 "-auth", auth, "-noreset"],
+                pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.processes.append(self.xvfb)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(16)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip().isdigit(), f"Xvfb did not start (see {self.name}-xvfb.log)")
+        self.display_name = f":{int(number)}"
+        subprocess.run(["xauth", "-q", "-f", auth, "add", self.display_name, ".", cookie], check=True)
+        self.env = dict(os.environ, DISPLAY=self.display_name, XAUTHORITY=auth)
+        # python-xlib finds the cookie through the environment.
+        os.environ["XAUTHORITY"] = auth
+
+    def _connect(self):
+        self.display = display.Display(self.display_name)
+        self.root = self.display.screen().root
+        # A second connection hears the raw key and button events the server
+        # makes from our fake input, with the server's own time stamps.
+        self.monitor = display.Display(self.display_name)
+        check(self.monitor.has_extension(xinput.extname), "the X server lacks the input extension")
+        opcode = self.monitor.display.get_extension_major(xinput.extname)
+        # From version 2.1 on the server sends raw events also while another
+        # client holds a grab (a click, an open popup).
+        version = xinput.XIQueryVersion(display=self.monitor.display, opcode=opcode, major_version=2,
+                                        minor_version=2)
+        check((version.major_version, version.minor_version) >= (2, 1), "the X server lacks XInput 2.1")
+        raw = rq.Struct(xinput.DEVICEID("deviceid"), rq.Card32("time"), rq.Card32("detail"))
+        for kind in (xinput.RawKeyPress, xinput.RawKeyRelease, xinput.RawButtonPress, xinput.RawButtonRelease):
+            self.monitor.ge_add_event_data(opcode, kind, raw)
+        self.monitor.screen().root.xinput_select_events([
+            (xinput.AllMasterDevices,
+             xinput.RawKeyPressMask | xinput.RawKeyReleaseMask
+             | xinput.RawButtonPressMask | xinput.RawButtonReleaseMask)])
+        self.monitor.sync()
+
+    def _keyboard_as_on_a_desktop(self):
+        # Auto-repeat after 300 ms, 30 repeats a second.
+        for args in (["r", "on"], ["r", "rate", "300", "30"]):
+            subprocess.run(["xset", "-display", self.display_name] + args, env=self.env, check=True)
+        control = self.display.get_keyboard_control()
+        check(control.global_auto_repeat == X.AutoRepeatModeOn, "keyboard auto-repeat did not turn on")
+
+    def launch(self, program=None, cwd=None, work=True, timeout=30):
+        """Starts a copy of the program and waits for its window; with `work`
+        it becomes the copy that keys, clicks and grabs go to."""
+        program = program or self.program
+        if cwd is None:
+            cwd = os.path.join(self.workdir, "cwd")
+            os.makedirs(cwd, exist_ok=True)
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
+        self.launches += 1
+        log_path = os.path.join(self.artifacts, f"{self.name}-program-{self.launches}.log")
+        with open(log_path, "wb") as log:
+            process = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT, cwd=cwd,
+                                       start_new_session=True)
+        self.processes.append(process)
+        instance = Instance(process, log_path)
+        self.instances.append(instance)
+        instance.window = self.wait_for_window(MAIN_TITLE, timeout=timeout, instance=instance)
+        if work:
+            self.app = instance
+        return instance
+
+    def use(self, instance):
+        """Makes another running copy the one that is worked."""
+        self.app = instance
+
+    def close(self):
+        for connection in (self.monitor, self.display):
+            if connection is not None:
+                try:
+                    connection.close()
+                except Exception:
+                    pass
+        self.monitor = self.display = None
+        for process in reversed(self.processes):
+            _stop_group(process)
+        self.processes = []
+        if self.workdir:
+            shutil.rmtree(self.workdir, ignore_errors=True)
+            self.workdir = None
+
+    def start_background(self, command):
+        """Starts a helper process that close() ends with the rest."""
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.processes.append(process)
+        return process
+
+    def stop_background(self, process):
+        _stop_group(process)
+        if process in self.processes:
+            self.processes.remove(process)
+
+    # ---- windows ----
+
+    def program_alive(self):
+        return self.app is not None and self.app.alive()
+
+    def top_windows(self, instance=None):
+        """The mapped top-level windows of a copy of the program, with their titles."""
+        instance = instance or self.app
+        found = []
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        for window in self.root.query_tree().children:
+            try:
+                if window.get_attributes().map_state != X.IsViewable:
+                    continue
+                pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
+                if pid is None or pid.value[0] != instance.pid:
+                    continue
+                found.append((window, self.title_of(window)))
+            except xerror.XError:
+                continue
+        return found
+
+    def other_windows(self, instance=None):
+        """Mapped top-level windows of the program beside its main window:
+        message boxes, popups."""
+        instance = instance or self.app
+        return [(w, t) for w, t in self.top_windows(instance) if w.id != instance.window.id]
+
+    def wait_for_window(self, title, timeout=10, instance=None):
+        instance = instance or self.app
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            check(instance.alive(),
+                  f"the program ended with code {instance.process.poll()} before its window showed")
+            for window, name in self.top_windows(instance):
+                if name == title:
+                    return window
+            time.sleep(0.05)
+        raise Failure(f'no window "{title}" showed within {timeout} s')
+
+    def title_of(self, window=None):
+        window = window or self.window
+        utf8 = self.display.intern_atom("UTF8_STRING")
+        prop = window.get_full_property(self.display.intern_atom("_NET_WM_NAME"), utf8)
+        if prop is not None:
+            value = prop.value
+            return value.decode("utf-8") if isinstance(value, bytes) else value
+        name = window.get_wm_name()
+        return name.decode("latin-1") if isinstance(name, bytes) else name
+
+    def title(self):
+        return self.title_of(self.window)
+
+    def wait_for_title(self, predicate, timeout=5):
+        deadline = time.monotonic() + timeout
+        while True:
+            title = self.title()
+            if predicate(title) or time.monotonic() >= deadline:
+                return title
+            time.sleep(0.02)
+
+    def client_size(self, window=None):
+        geometry = (window or self.window).get_geometry()
+        return geometry.width, geometry.height
+
+    def move_window(self, x, y, window=None):
+        """Places a top-level window, as a window manager would."""
+        (window or self.window).configure(x=x, y=y)
+        self.display.sync()
+
+    def focus_window(self):
+        """The window that has the keyboard focus."""
+        return self.display.get_input_focus().focus
+
+    def has_focus(self, window=None):
+        window = window or self.window
+        focus = self.focus_window()
+        return hasattr(focus, "id") and focus.id == window.id
+
+    def wait_until(self, predicate, timeout, step=0.02):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(step)
+        return True
+
+    def give_focus(self, window=None):
+        """Gives a top-level window the keyboard focus, as a window manager would."""
+        window = window or self.window
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+        check(self.wait_until(lambda: self.has_focus(window), 5), "the window did not take the keyboard focus")
+
+    def take_focus(self):
+        """Gives the window the focus as a user's click would: the window gets
+        the input focus, and a click on bare background hands the keys to the
+        stopwatch."""
+        self.give_focus()
+        self.click(*BARE_BACKGROUND)
+        self.settle()
+
+    def close_window(self, window=None):
+        """Asks a window to close, as a window manager's close box does."""
+        window = window or self.window
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        message = xevent.ClientMessage(window=window, client_type=protocols,
+                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=0)
+        self.display.sync()
+
+    def wait_exit(self, timeout, instance=None):
+        """The exit code of a copy of the program, or None if it is still running."""
+        instance = instance or self.app
+        try:
+            return instance.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def settle(self):
+        """Gives the program a moment to handle what was just sent where
+        nothing on the screen tells that it has."""
+        self.display.sync()
+        time.sleep(0.1)
+
+    # ---- input ----
+
+    def keycode(self, name):
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        check(code != 0, f"no key for {name}")
+        return code
+
+    def _drain_monitor(self):
+        self.monitor.sync()
+        while self.monitor.pending_events():
+            event = self.monitor.next_event()
+            data = getattr(event, "data", None)
+            if data is not None and hasattr(data, "time"):
+                self.raw_events.append((event.evtype, data.detail, data.time))
+
+    def _fake(self, kind, detail, raw_kind, **position):
+        """Sends one fake input event; returns the server's time stamp (ms) of it."""
+        self._drain_monitor()
+        seen = len(self.raw_events)
+        xtest.fake_input(self.display, kind, detail, **position)
+        self.display.sync()
+        deadline = time.monotonic() + 5
+        while True:
+            self._drain_monitor()
+            for evtype, got, stamp in self.raw_events[seen:]:
+                if evtype == raw_kind and got == detail:
+                    return stamp
+            if time.monotonic() >= deadline:
+                raise Failure("the X server reported no event for our input")
+            time.sleep(0.005)
+
+    def key_down(self, name="space"):
+        """Presses a key and leaves it down; returns the server's time stamp (ms)."""
+        return self._fake(X.KeyPress, self.keycode(name), xinput.RawKeyPress)
+
+    def key_up(self, name="space"):
+        """Releases a key; returns the server's time stamp (ms)."""
+        return self._fake(X.KeyRelease, self.keycode(name), xinput.RawKeyRelease)
+
+    def tap(self, name="space", hold=0.02):
+        """Presses and releases a key, well within the auto-repeat delay;
+        returns the server's time stamps of the press and the release."""
+        down = self.key_down(name)
+        time.sleep(hold)
+        up = self.key_up(name)
+        return down, up
+
+    def hold_until(self, since_ms, seconds):
+        """Sleeps until `seconds` have passed since the server time `since_ms`."""
+        while True:
+            remaining = seconds - (self.server_time() - since_ms) / 1000.0
+            if remaining <= 0:
+                return
+            time.sleep(min(remaining, 0.2) if remaining > 0.05 else remaining)
+
+    def server_time(self):
+        """The server's current time stamp (ms), read with a harmless property write."""
+        atom = self.display.intern_atom("_KX_E2E_CLOCK")
+        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.root.change_property(atom, Xatom.INTEGER, 32, [0])
+        self.display.sync()
+        stamp = None
+        while stamp is None:
+            event = self.display.next_event()
+            if event.type == X.PropertyNotify and event.atom == atom:
+                stamp = event.time
+        self.root.change_attributes(event_mask=0)
+        self.display.sync()
+        while self.display.pending_events():
+            self.display.next_event()
+        return stamp
+
+    def _pointer_to(self, x, y, window=None):
+        window = window or self.window
+        origin = window.translate_coords(self.root, 0, 0)
+        xtest.fake_input(self.display, X.MotionNotify, x=x - origin.x, y=y - origin.y)
+        self.display.sync()
+
+    def button_down(self, x, y, button=1):
+        """Moves the pointer to window coordinates and presses a button there;
+        returns the server's time stamp."""
+        self._pointer_to(x, y)
+        time.sleep(0.02)
+        return self._fake(X.ButtonPress, button, xinput.RawButtonPress)
+
+    def button_up(self, button=1):
+        return self._fake(X.ButtonRelease, button, xinput.RawButtonRelease)
+
+    def click(self, x, y, button=1, hold=0.05):
+        """A click at window coordinates; returns the server's time stamp of the release."""
+        self.button_down(x, y, button)
+        time.sleep(hold)
+        return self.button_up(button)
+
+    def click_button(self, name, button=1):
+        """A click on one of the picture buttons ("Reset", "Discard", "Pop", "Edit")."""
+        x, y = BUTTONS[name]
+        return self.click(x + BUTTON_SIZE[0] // 2, y + BUTTON_SIZE[1] // 2, button)
+
+    # ---- pixels ----
+
+    def grab(self, window=None, area=None):
+        """The window's pixels, or those of the area (x0, y0, x1, y1) of it."""
+        window = window or self.window
+        if area is None:
+            geometry = window.get_geometry()
+            area = (0, 0, geometry.width, geometry.height)
+        x0, y0, x1, y1 = area
+        width, height = x1 - x0, y1 - y0
+        reply = window.get_image(x0, y0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = reply.data
+        stride = len(data) // height
+        check(stride >= width * 4, "expected a 32-bit image from a 24-bit screen")
+        visual = self._visual()
+        little = self.display.display.info.image_byte_order == X.LSBFirst
+        masks = (visual.red_mask, visual.green_mask, visual.blue_mask)
+        if stride != width * 4:
+            data = b"".join(data[y * stride : y * stride + width * 4] for y in range(height))
+        rgb = bytearray(width * height * 3)
+        if masks == (0xFF0000, 0xFF00, 0xFF):
+            # The usual layout: take the colour bytes out of each 32-bit pixel.
+            order = (2, 1, 0) if little else (1, 2, 3)
+            for channel, offset in enumerate(order):
+                rgb[channel::3] = data[offset::4]
+        else:
+            fmt = "<" if little else ">"
+            shifts = [(mask, (mask & -mask).bit_length() - 1) for mask in masks]
+            out = 0
+            for value in struct.unpack(f"{fmt}{width * height}I", data):
+                for mask, shift in shifts:
+                    rgb[out] = (value & mask) >> shift
+                    out += 1
+        return Image(x0, y0, width, height, bytes(rgb))
+
+    def _visual(self):
+        screen = self.display.screen()
+        for depth in screen.allowed_depths:
+            for visual in depth.visuals:
+                if visual.visual_id == screen.root_visual:
+                    return visual
+        raise Failure("no root visual")
+
+    def screenshot(self, label, window=None):
+        """Grabs the window and keeps the picture as an artifact."""
+        image = self.grab(window)
+        self.shots += 1
+        image.save_png(os.path.join(self.artifacts, f"{self.name}-{self.shots:02d}-{label}.png"))
+        return image
+
+    def clock(self):
+        """The clock as the screen shows it now, or None."""
+        return read_clock(self.grab(area=CLOCK_AREA))
+
+    def read_clock(self, settle=0.1, timeout=3):
+        """The stopped clock, read from the screen until two reads agree."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while True:
+            time.sleep(settle)
+            now = self.clock()
+            if now is not None and now == last:
+                return now
+            if time.monotonic() >= deadline:
+                raise Failure(f"the clock could not be read from the screen (last read: {now})")
+            last = now
+
+    def lamps(self):
+        return lamps(self.grab(area=(HAND_PADS[0], LOWER_LAMP[1] - 30, CLIENT_SIZE[0], CLIENT_SIZE[1])))
+
+    def wait_for_lamps(self, state, timeout=5):
+        """Polls the screen until the lamps show the set; returns whether they did."""
+        return self.wait_until(lambda: self.lamps() == state, timeout)
+
+    def wait_for_clock(self, predicate, timeout=5):
+        """Polls the screen until the clock reading passes the test; returns the last reading."""
+        deadline = time.monotonic() + timeout
+        while True:
+            now = self.clock()
+            if (now is not None and predicate(now)) or time.monotonic() >= deadline:
+                return now
+            time.sleep(0.02)
+
+    def _failure_shot(self):
+        try:
+            if self.display is not None and self.window is not None and self.program_alive():
+                self.screenshot("failure")
+                for window, _ in self.other_windows():
+                    self.screenshot("failure-other", window)
+        except Exception:
+            pass
+
+    # ---- a solve ----
+
+    def hold_till_green(self, timeout=4):
+        """Presses space and holds it until the ready lamps show; returns the
+        server time of the press. Fails when the signal does not turn green."""
+        down = self.key_down("space")
+        self.hold_until(down, 1.9)
+        if not self.wait_for_lamps("ready", timeout - 1.9):
+            self.screenshot("not-green")
+            self.key_up("space")
+            raise Failure("the start signal did not turn green while space was held")
+        return down
+
+    def solve(self, seconds):
+        """One solve as a solver makes it: hold space till green, release to
+        start, press to stop after `seconds`; returns (the server-stamped
+        interval from release to the stopping press in ms, the stopped clock)."""
+        self.hold_till_green()
+        start = self.key_up("space")
+        check(self.wait_for_lamps("idle", 3), "the lamps did not go idle on the release")
+        self.hold_until(start, seconds)
+        stop, _ = self.tap("space")
+        return stop - start, self.read_clock()
+
+
+def run(scenario, start_program=True):
+    """Runs one scenario: `scenario(desktop)`; argv: program, artifact folder."""
+    if len(sys.argv) != 3:
+        print(f"usage: {sys.argv[0]} <program> <artifact folder>", file=sys.stderr)
+        sys.exit(2)
+    program, artifacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    try:
+        with Desktop(program, artifacts, name, start_program) as desktop:
+            scenario(desktop)
+    except Skip as reason:
+        print(f"SKIP: {reason}")
+        sys.exit(SKIP)
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        print(f"screenshots and logs: {artifacts}")
+        sys.exit(1)
+    except Exception:
+        traceback.print_exc()
+        print(f"screenshots and logs: {artifacts}")
+        sys.exit(1)
+    print("PASS")
