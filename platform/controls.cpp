@@ -8,9 +8,12 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QStyledItemDelegate>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -389,43 +392,26 @@ void TButton::keyReleaseEvent(QKeyEvent *event)
 
 void TStrings::Add(const QString &text)
 {
-    list->addItem(text);
-}
-
-int TStrings::Count() const
-{
-    return list->count();
+    texts.append(text);
+    list->itemsChanged();
 }
 
 QString TStrings::Strings(int index) const
 {
-    const QListWidgetItem *item = list->item(index);
-    if (!item) {
+    if (index < 0 || index >= texts.size()) {
         throw Exception(u"Listenindex überschreitet das Maximum (%1)"_s.arg(index));
     }
-    return item->text();
+    return texts.at(index);
 }
 
 void TStrings::Clear()
 {
-    list->clear();
+    texts.clear();
+    list->itemIndex = -1;
+    list->itemsChanged();
 }
 
 namespace {
-
-// Every row of a list box has the same height, as the program lays it out.
-class FixedRowDelegate : public QStyledItemDelegate
-{
-public:
-    FixedRowDelegate(TListBox *list) : QStyledItemDelegate(list), list(list) {}
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), list->ItemHeight());
-    }
-
-private:
-    TListBox *list;
-};
 
 void setBackground(QWidget *widget, TColor color)
 {
@@ -437,26 +423,28 @@ void setBackground(QWidget *widget, TColor color)
 
 } // namespace
 
-TListBox::TListBox(TForm *owner) : QListWidget(owner), TWinControl(this)
+TListBox::TListBox(TForm *owner) : QAbstractScrollArea(owner), TWinControl(this)
 {
     prepareWindowed(this);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Sunken);
-    setItemDelegate(new FixedRowDelegate(this));
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
 }
 
 void TListBox::SetItemIndex(int index)
 {
-    if (index < 0 || index >= count()) {
-        setCurrentRow(-1);
+    const int selected = index >= 0 && index < items.Count() ? index : -1;
+    if (selected == itemIndex) {
         return;
     }
-    setCurrentRow(index);
-    scrollToItem(item(index));
+    itemIndex = selected;
+    if (selected >= 0) {
+        scrollTo(selected);
+    }
+    viewport()->update();
 }
 
 void TListBox::SetColor(TColor value)
@@ -466,8 +454,168 @@ void TListBox::SetColor(TColor value)
 
 void TListBox::SetItemHeight(int value)
 {
-    itemHeight = value;
-    doItemsLayout();
+    itemHeight = std::max(1, value);
+    updateScrollRange();
+    viewport()->update();
+}
+
+int TListBox::TopIndex() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRect TListBox::ItemRect(int index) const
+{
+    return QRect(0, (index - TopIndex()) * itemHeight, viewport()->width(), itemHeight);
+}
+
+void TListBox::itemsChanged()
+{
+    updateScrollRange();
+    viewport()->update();
+}
+
+int TListBox::visibleRows() const
+{
+    // The frame's inside, which is where the viewport goes when the list is
+    // laid out: right from the start, before the list is first shown.
+    return std::max(1, contentsRect().height() / itemHeight);
+}
+
+void TListBox::updateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int rows = visibleRows();
+    bar->setPageStep(rows);
+    bar->setRange(0, std::max(0, items.Count() - rows));
+}
+
+void TListBox::scrollTo(int index)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int rows = visibleRows();
+    if (index < bar->value()) {
+        bar->setValue(index);
+    } else if (index >= bar->value() + rows) {
+        bar->setValue(index - rows + 1);
+    }
+}
+
+int TListBox::rowAt(int y) const
+{
+    if (y < 0) {
+        return -1;
+    }
+    const int row = TopIndex() + y / itemHeight;
+    return row < items.Count() ? row : -1;
+}
+
+void TListBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int top = TopIndex();
+    const int first = top + std::max(0, area.top()) / itemHeight;
+    const int last = std::min<int>(items.Count() - 1, top + area.bottom() / itemHeight);
+    painter.setFont(QWidget::font());
+    for (int row = first; row <= last; ++row) {
+        const QRect rect = ItemRect(row);
+        const bool selected = row == itemIndex;
+        if (selected) {
+            painter.fillRect(rect, palette().color(QPalette::Highlight));
+        }
+        painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, items.texts.at(row));
+        if (selected && hasFocus()) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = rect;
+            option.backgroundColor = palette().color(QPalette::Highlight);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+    }
+}
+
+void TListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int row = rowAt(int(event->position().y()));
+        if (row >= 0) {
+            SetItemIndex(row);
+        }
+    }
+    event->accept();
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        const int y = std::clamp(int(event->position().y()), 0, viewport()->height() - 1);
+        const int row = rowAt(y);
+        if (row >= 0) {
+            SetItemIndex(row);
+        }
+    }
+    event->accept();
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int count = items.Count();
+    if (count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int current = std::max(0, itemIndex);
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = itemIndex < 0 ? 0 : current - 1;
+        break;
+    case Qt::Key_Down:
+        target = itemIndex < 0 ? 0 : current + 1;
+        break;
+    case Qt::Key_PageUp:
+        target = current - (visibleRows() - 1);
+        break;
+    case Qt::Key_PageDown:
+        target = current + (visibleRows() - 1);
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    SetItemIndex(std::clamp(target, 0, count - 1));
+    event->accept();
+}
+
+void TListBox::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void TListBox::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TListBox::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TListBox::scrollContentsBy(int, int)
+{
+    viewport()->update();
 }
 
 TComboBox::TComboBox(TForm *owner) : QComboBox(owner), TWinControl(this)

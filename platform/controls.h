@@ -10,11 +10,12 @@
 
 #include "sysutils.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFont>
 #include <QImage>
-#include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -260,20 +261,28 @@ protected:
 // A list of texts the way the program uses it: add at the end, count, read
 // by index, clear.
 class TListBox;
+// The entries of a list box.
 class TStrings
 {
 public:
     explicit TStrings(TListBox *list) : list(list) {}
     void Add(const QString &text);
-    int Count() const;
+    int Count() const { return int(texts.size()); }
+    // The entry at index; an index outside the list raises an error.
     QString Strings(int index) const;
     void Clear();
 
 private:
+    friend class TListBox;
     TListBox *list;
+    QStringList texts;
 };
 
-class TListBox : public QListWidget, public TWinControl
+// A list of one-line entries in rows of one height, one of them selected.
+// It scrolls by whole rows and draws only the rows in view, so adding an
+// entry and selecting it costs the same with ten entries or a hundred
+// thousand.
+class TListBox : public QAbstractScrollArea, public TWinControl
 {
     Q_OBJECT
 
@@ -282,14 +291,37 @@ public:
 
     TStrings *Items() { return &items; }
     void Clear() { items.Clear(); }
-    int ItemIndex() const { return currentRow(); }
+    int ItemIndex() const { return itemIndex; }
+    // Selects the entry and scrolls it into view; an index outside the list
+    // clears the selection.
     void SetItemIndex(int index);
     void SetColor(TColor value);
     void SetItemHeight(int value);
     int ItemHeight() const { return itemHeight; }
+    // The first row in view, and where a row lies on the viewport.
+    int TopIndex() const;
+    QRect ItemRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class TStrings;
+    void itemsChanged();
+    int visibleRows() const;
+    void updateScrollRange();
+    void scrollTo(int index);
+    int rowAt(int y) const;
+
     TStrings items{this};
+    int itemIndex = -1;
     int itemHeight = 16;
 };
 

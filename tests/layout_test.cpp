@@ -516,8 +516,8 @@ void LayoutTest::listShowsTwelveRows()
         list->Items()->Add(u"00:%1:00"_s.arg(entry, 2, 10, QLatin1Char('0')));
     }
     QCoreApplication::processEvents();
-    QCOMPARE(list->visualItemRect(list->item(0)).height(), 18);
-    QCOMPARE(list->visualItemRect(list->item(11)).bottom(), 12 * 18 - 1);
+    QCOMPARE(list->ItemRect(0).height(), 18);
+    QCOMPARE(list->ItemRect(11).bottom(), 12 * 18 - 1);
     QVERIFY(!list->verticalScrollBar()->isVisible());
     list->Items()->Add(u"00:13:00"_s);
     QCoreApplication::processEvents();

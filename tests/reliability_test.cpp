@@ -275,7 +275,7 @@ void ReliabilityTest::manyAcceptedSolves()
     // A long evening: the list grows, nothing else does, and every record
     // still agrees with it.
     const int solves =
-        qEnvironmentVariableIsSet("KX_MANY_SOLVES") ? qEnvironmentVariableIntValue("KX_MANY_SOLVES") : 20'000;
+        qEnvironmentVariableIsSet("KX_MANY_SOLVES") ? qEnvironmentVariableIntValue("KX_MANY_SOLVES") : 100'000;
     FormFixture fixture;
     TForm1 &w = fixture.window();
     fixture.start();
@@ -285,6 +285,10 @@ void ReliabilityTest::manyAcceptedSolves()
     QCOMPARE(w.LBOX_ZEIT->Items()->Count(), solves);
     QCOMPARE(w.LB_CUBES->Caption(), QString::number(solves));
     QCOMPARE(w.LBOX_ZEIT->ItemIndex(), solves - 1);
+    // The newest entry is in view, at the bottom of the list.
+    if (solves >= 12) {
+        QCOMPARE(w.LBOX_ZEIT->TopIndex(), solves - 12);
+    }
     QCOMPARE(w.LB_SS->Caption(), u"00:10:00"_s);
     QCOMPARE(w.LB_PS->Caption(), u"00:10:00"_s);
     if (solves >= 12) {
