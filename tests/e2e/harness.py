@@ -313,6 +313,7 @@ class Desktop:
         self.app = None  # the Instance being worked
         self.display = None
         self.monitor = None
+        self.watcher = None
         self.raw_events = []
 
     @property
@@ -436,13 +437,13 @@ class Desktop:
         self.app = instance
 
     def close(self):
-        for connection in (self.monitor, self.display):
+        for connection in (self.watcher, self.monitor, self.display):
             if connection is not None:
                 try:
                     connection.close()
                 except Exception:
                     pass
-        self.monitor = self.display = None
+        self.monitor = self.display = self.watcher = None
         for process in reversed(self.processes):
             _stop_group(process)
         self.processes = []
@@ -686,6 +687,26 @@ class Desktop:
         """A click on one of the picture buttons ("Reset", "Discard", "Pop", "Edit")."""
         x, y = BUTTONS[name]
         return self.click(x + BUTTON_SIZE[0] // 2, y + BUTTON_SIZE[1] // 2, button)
+
+    def watch_keys(self):
+        """Starts listening to the core key events that reach the window, as
+        the server sends them to a client without detectable auto-repeat: a
+        held key shows up as a run of presses (with releases between them)."""
+        self.watcher = display.Display(self.display_name)
+        window = self.watcher.create_resource_object("window", self.window.id)
+        window.change_attributes(event_mask=X.KeyPressMask | X.KeyReleaseMask)
+        self.watcher.sync()
+
+    def watched_keys(self):
+        """The key events heard since watch_keys(): (X.KeyPress or
+        X.KeyRelease, key code, server time)."""
+        self.watcher.sync()
+        events = []
+        while self.watcher.pending_events():
+            event = self.watcher.next_event()
+            if event.type in (X.KeyPress, X.KeyRelease):
+                events.append((event.type, event.detail, event.time))
+        return events
 
     # ---- pixels ----
 
