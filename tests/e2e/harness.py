@@ -257,6 +257,50 @@ def lamps(image):
     return None
 
 
+def ink(image, area):
+    """The dark pixels of an area, as a set of (x, y) counted from its corner."""
+    x0, y0, x1, y1 = area
+    return {(x - x0, y - y0) for y in range(y0, y1) for x in range(x0, x1) if is_ink(image.pixel(x, y))}
+
+
+class DigitReader:
+    """Reads a number in the window's own text face. It learns each digit
+    from the screen, shown alone, and reads a number from the right: the
+    digits of a bold face touch each other, and the same digit is drawn a
+    pixel wider or narrower at another place."""
+
+    def __init__(self):
+        self.known = {}
+
+    def learn(self, image, area, digit):
+        pixels = ink(image, area)
+        check(pixels, f"no ink where {digit} is shown")
+        left = min(x for x, _ in pixels)
+        self.known[digit] = {(x - left, y) for x, y in pixels}
+
+    def read(self, image, area):
+        """The number shown, with "?" for a digit that matches none learnt."""
+        pixels = ink(image, area)
+        text = ""
+        while pixels and len(text) < 6:
+            right = max(x for x, _ in pixels)
+            best = None
+            for digit, shape in self.known.items():
+                width = max(x for x, _ in shape) + 1
+                for shift in (-1, 0, 1):
+                    left = right - width + 1 + shift
+                    placed = {(x + left, y) for x, y in shape}
+                    window = {(x, y) for x, y in pixels if left <= x <= right}
+                    miss = len(placed ^ window)
+                    if best is None or miss < best[0]:
+                        best = (miss, digit, left, len(shape))
+            if best is None or best[0] > max(4, best[3] // 4):
+                return "?" + text
+            text = best[1] + text
+            pixels = {(x, y) for x, y in pixels if x < best[2]}
+        return text
+
+
 def _stop_group(process, grace=3.0):
     """Ends a process started in its own session, and everything it started."""
     if process is None or process.poll() is not None:
