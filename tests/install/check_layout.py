@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""What `cmake --install` puts down, and that its parts fit together.
+
+The program folder holds the executable and the clock font (the program looks
+for the font beside itself only); the command on the PATH is a relative link
+to the executable, so the prefix can move; the menu entry, the icons at the
+usual sizes and the AppStream data name each other by the application's id;
+the AppStream release is the project's version and its screenshot is the one
+the repository ships.
+
+Usage: check_layout.py <cmake> <build folder> <source folder>
+"""
+
+import os
+import re
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import installed  # noqa: E402
+from installed import APP_ID, COMMAND, FONT, PROGRAM_DIR, check  # noqa: E402
+
+
+def check_program(prefix):
+    program = os.path.join(prefix, PROGRAM_DIR, COMMAND)
+    check(os.path.isfile(program) and not os.path.islink(program), f"{program} is not a file")
+    check(os.access(program, os.X_OK), f"{program} is not executable")
+    font = os.path.join(prefix, PROGRAM_DIR, FONT)
+    check(installed.FONT_FACE in installed.font_names(font),
+          f"{font} does not carry the face {installed.FONT_FACE!r}")
+
+    command = os.path.join(prefix, "bin", COMMAND)
+    check(os.path.islink(command), f"{command} is not a link")
+    target = os.readlink(command)
+    check(not os.path.isabs(target), f"{command} links to the absolute path {target}; the prefix could not move")
+    check(os.path.realpath(command) == os.path.realpath(program), f"{command} links to {target}, not to the program")
+
+
+def check_icons(prefix, name):
+    hicolor = os.path.join(prefix, "share", "icons", "hicolor")
+    sizes = []
+    for folder in sorted(os.listdir(hicolor)):
+        match = re.fullmatch(r"(\d+)x(\d+)", folder)
+        check(match is not None and match[1] == match[2], f"hicolor/{folder} is not a size folder")
+        size = int(match[1])
+        icon = os.path.join(hicolor, folder, "apps", f"{name}.png")
+        check(os.path.isfile(icon), f"no icon {name}.png in hicolor/{folder}/apps")
+        check(installed.png_size(icon) == (size, size),
+              f"the icon in hicolor/{folder} is {installed.png_size(icon)} pixels")
+        sizes.append(size)
+    check(sorted(sizes) == sorted(installed.ICON_SIZES), f"icons at {sorted(sizes)}, not {installed.ICON_SIZES}")
+
+
+def check_menu_entry(prefix):
+    path = os.path.join(prefix, "share", "applications", f"{APP_ID}.desktop")
+    entry = installed.read_desktop_entry(path)
+    check(entry.get("Type") == "Application", f"Type={entry.get('Type')}")
+    argv = installed.exec_argv(entry)
+    check(argv == [COMMAND], f"the menu entry runs {argv}, not the command {COMMAND} on the PATH")
+    if "TryExec" in entry:
+        check(entry["TryExec"] == COMMAND, f"TryExec={entry['TryExec']}")
+    check(entry.get("Terminal", "false") == "false", "the menu entry opens a terminal")
+    check_icons(prefix, entry.get("Icon"))
+
+
+def screenshot_in_repository(url, source_dir):
+    """The repository file a screenshot URL serves: the path after the branch
+    of a raw.githubusercontent.com address."""
+    match = re.fullmatch(r"https://raw\.githubusercontent\.com/[^/]+/[^/]+/[^/]+/(.+)", url)
+    check(match is not None, f"the screenshot {url} is not a file of the repository")
+    return os.path.join(source_dir, match[1])
+
+
+def check_metainfo(prefix, source_dir, version):
+    path = os.path.join(prefix, "share", "metainfo", f"{APP_ID}.metainfo.xml")
+    root = installed.read_metainfo(path)
+    check(root.get("type") == "desktop-application", f"component type {root.get('type')}")
+    check(root.findtext("id") == APP_ID, f"component id {root.findtext('id')}")
+    launchables = [(l.get("type"), l.text) for l in root.findall("launchable")]
+    check(launchables == [("desktop-id", f"{APP_ID}.desktop")], f"launchables {launchables}")
+    binaries = [b.text for b in root.findall("provides/binary")]
+    check(binaries == [COMMAND], f"provided binaries {binaries}")
+
+    releases = [r.get("version") for r in root.findall("releases/release")]
+    check(releases and releases[0] == version, f"the newest release is {releases[:1]}, the project is at {version}")
+
+    shots = root.findall("screenshots/screenshot")
+    check([s.get("type") for s in shots].count("default") == 1, "not exactly one default screenshot")
+    for shot in shots:
+        image = shot.find("image")
+        check(image is not None and image.text, "a screenshot without an image")
+        url = image.text.strip()
+        check(url.startswith("https://"), f"the screenshot {url} is not an https address")
+        local = screenshot_in_repository(url, source_dir)
+        check(os.path.isfile(local), f"the screenshot {url} names {local}, which the repository lacks")
+        width, height = installed.png_size(local)
+        if image.get("width") is not None:
+            declared = (int(image.get("width")), int(image.get("height")))
+            check(declared == (width, height), f"the screenshot is declared {declared}, the file is {(width, height)}")
+        check(shot.findtext("caption"), "a screenshot without a caption")
+
+
+def test(cmake, build_dir, source_dir):
+    with tempfile.TemporaryDirectory(prefix="kx-install-") as scratch:
+        prefix = os.path.join(scratch, "prefix")
+        installed.install(cmake, build_dir, prefix)
+        files = installed.files_under(prefix)
+        check(files == installed.INSTALLED_FILES,
+              "installed files differ:\n  extra: " + ", ".join(sorted(set(files) - set(installed.INSTALLED_FILES)))
+              + "\n  missing: " + ", ".join(sorted(set(installed.INSTALLED_FILES) - set(files))))
+        check_program(prefix)
+        check_menu_entry(prefix)
+        check_metainfo(prefix, source_dir, installed.project_version(build_dir))
+
+        # The prefix moves as a whole: the command still reaches the program.
+        moved = os.path.join(scratch, "moved")
+        os.rename(prefix, moved)
+        check_program(moved)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        print(__doc__.rsplit("Usage: ", 1)[1], file=sys.stderr)
+        raise SystemExit(2)
+    installed.main(lambda: test(sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])))

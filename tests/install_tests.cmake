@@ -1,0 +1,18 @@
+# Installing like a desktop program: each test installs this build into a
+# scratch prefix of its own (cmake --install) or packs it with CPack into a
+# scratch folder, and checks what a desktop and Debian's tools see. They need
+# the Debian python3 and the tools of scripts/deps.sh test; a missing tool is
+# a skip (code 77).
+set(kx_install_scripts ${CMAKE_CURRENT_SOURCE_DIR}/install)
+set(kx_install_python /usr/bin/python3)
+
+add_test(NAME install_layout
+    COMMAND ${kx_install_python} ${kx_install_scripts}/check_layout.py
+            ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+add_test(NAME install_validate
+    COMMAND ${kx_install_python} ${kx_install_scripts}/check_validate.py ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+set_tests_properties(install_layout install_validate PROPERTIES
+    LABELS install
+    SKIP_RETURN_CODE 77
+    TIMEOUT 180
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
