@@ -16,3 +16,15 @@ set_tests_properties(install_layout install_validate PROPERTIES
     SKIP_RETURN_CODE 77
     TIMEOUT 180
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+
+# The installed program on an X server of its own, started from its menu entry.
+add_test(NAME install_start
+    COMMAND ${kx_install_python} ${kx_install_scripts}/start_installed.py
+            ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/install-artifacts)
+set_tests_properties(install_start PROPERTIES
+    LABELS "install;e2e"
+    RUN_SERIAL TRUE
+    SKIP_RETURN_CODE 77
+    TIMEOUT 90
+    # The program must find the X server, never the offscreen platform.
+    ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=unset:;PYTHONDONTWRITEBYTECODE=set:1")
