@@ -11,7 +11,9 @@ add_test(NAME install_layout
             ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 add_test(NAME install_validate
     COMMAND ${kx_install_python} ${kx_install_scripts}/check_validate.py ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
-set_tests_properties(install_layout install_validate PROPERTIES
+add_test(NAME install_deb
+    COMMAND ${kx_install_python} ${kx_install_scripts}/check_deb.py ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+set_tests_properties(install_layout install_validate install_deb PROPERTIES
     LABELS install
     SKIP_RETURN_CODE 77
     TIMEOUT 180

@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""The Debian package CPack makes from the build.
+
+It is built with cpack into a scratch folder (the build folder is left as it
+is) and must hold the same files as an install under /usr, owned by root with
+plain modes; the program carries no RUNPATH of its own. Its dependencies are
+Debian's Qt 6 runtime (the three libraries and the platform plugins, without
+which the program opens no window on X), the font the window texts use, and
+no development package. Finally dpkg installs it into a fresh root whose
+package database holds just those dependencies, as this machine has them:
+dpkg must accept the versions and register every file of the package.
+
+Usage: check_deb.py <cpack> <build folder>
+"""
+
+import glob
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import installed  # noqa: E402
+from installed import COMMAND, PROGRAM_DIR, check, run  # noqa: E402
+
+# Package name: why the program needs it.
+REQUIRED = {
+    "libqt6core6": "Qt 6 core",
+    "libqt6gui6": "Qt 6 painting and fonts",
+    "libqt6widgets6": "Qt 6 widgets",
+    "qt6-qpa-plugins": "the xcb platform plugin that opens the window on X",
+    "fonts-liberation2": "Liberation Sans for the window's Arial texts",
+}
+
+PREFIX = "usr"
+
+
+def build_package(cpack, build_dir, out):
+    run([cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
+    debs = glob.glob(os.path.join(glob.escape(out), "*.deb"))
+    check(len(debs) == 1, f"cpack made {debs}, not one .deb")
+    return debs[0]
+
+
+def parse_depends(text):
+    """[(alternatives as [(name, relation or None)])] of a Depends field."""
+    depends = []
+    for clause in filter(None, (c.strip() for c in text.split(","))):
+        alternatives = []
+        for alternative in clause.split("|"):
+            match = re.fullmatch(r"\s*([a-z0-9][a-z0-9+.-]+)(?::\w+)?\s*(?:\(([^)]*)\))?\s*", alternative)
+            check(match is not None, f"cannot read the dependency {alternative!r}")
+            alternatives.append((match[1], match[2]))
+        depends.append(alternatives)
+    return depends
+
+
+def check_fields(deb, build_dir):
+    fields = {}
+    for name in ("Package", "Version", "Architecture", "Depends", "Section"):
+        fields[name] = run(["dpkg-deb", "--field", deb, name]).strip()
+    check(fields["Package"] == COMMAND, f"package name {fields['Package']}")
+    version = installed.project_version(build_dir)
+    check(fields["Version"] == version, f"package version {fields['Version']}, the project is at {version}")
+    arch = run(["dpkg", "--print-architecture"]).strip()
+    check(fields["Architecture"] == arch, f"architecture {fields['Architecture']}, this machine is {arch}")
+
+    depends = parse_depends(fields["Depends"])
+    names = {name for clause in depends for name, _ in clause}
+    for package, why in REQUIRED.items():
+        check(package in names, f"the package does not depend on {package} ({why}); Depends: {fields['Depends']}")
+    development = sorted(n for n in names if n.endswith("-dev") or n.endswith("-dev-tools"))
+    check(not development, f"the package depends on development packages {development}")
+    return depends
+
+
+def check_contents(deb):
+    expected = {f"./{PREFIX}/{f}" for f in installed.INSTALLED_FILES}
+    entries = {}
+    for line in run(["dpkg-deb", "--contents", deb]).splitlines():
+        # -rwxr-xr-x root/root 255216 2026-01-01 00:00 ./usr/libexec/kronolux/kronolux
+        mode, owner, _, _, _, rest = line.split(None, 5)
+        path, _, target = rest.partition(" -> ")
+        entries[path.rstrip("/") if mode[0] == "d" else path] = (mode, owner, target)
+    files = {p for p, (mode, _, _) in entries.items() if mode[0] != "d"}
+    check(files == expected, "package files differ from an install:\n  extra: "
+          + ", ".join(sorted(files - expected)) + "\n  missing: " + ", ".join(sorted(expected - files)))
+    for path, (mode, owner, target) in entries.items():
+        check(owner == "root/root", f"{path} is owned by {owner}")
+        if mode[0] == "d":
+            wanted = "drwxr-xr-x"
+        elif mode[0] == "l":
+            wanted = "lrwxrwxrwx"
+        elif path == f"./{PREFIX}/{PROGRAM_DIR}/{COMMAND}":
+            wanted = "-rwxr-xr-x"
+        else:
+            wanted = "-rw-r--r--"
+        check(mode == wanted, f"{path} has the mode {mode}, not {wanted}")
+    link = entries[f"./{PREFIX}/bin/{COMMAND}"]
+    check(link[0][0] == "l" and link[2] == f"../{PROGRAM_DIR}/{COMMAND}",
+          f"/{PREFIX}/bin/{COMMAND} is {link}, not a link to ../{PROGRAM_DIR}/{COMMAND}")
+
+
+def installed_stanza(alternatives):
+    """This machine's dpkg status entry for the first installed alternative."""
+    for name, _ in alternatives:
+        result = subprocess.run(["dpkg-query", "--status", name], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        if result.returncode == 0 and "Status: install ok installed" in result.stdout:
+            return result.stdout.strip() + "\n"
+    raise installed.Failure(f"no package of {alternatives} is installed here to stand in for the dependency")
+
+
+def install_into_fresh_root(deb, depends, scratch):
+    root = os.path.join(scratch, "root")
+    admin = os.path.join(root, "var", "lib", "dpkg")
+    for folder in ("info", "updates"):
+        os.makedirs(os.path.join(admin, folder))
+    with open(os.path.join(admin, "status"), "w", encoding="utf-8") as status:
+        status.write("\n".join(installed_stanza(clause) for clause in depends))
+    command = ["dpkg", f"--root={root}", f"--log={os.path.join(scratch, 'dpkg.log')}", "--no-triggers"]
+    if os.geteuid() != 0:
+        installed.require("fakeroot")
+        command = ["fakeroot", "--"] + command + ["--force-not-root"]
+    run(command + ["--install", deb])
+
+    state = run(["dpkg-query", f"--admindir={admin}", "--show", "--showformat=${Status}", COMMAND])
+    check(state == "install ok installed", f"the package is {state!r} in the fresh root")
+    listed = run(["dpkg-query", f"--admindir={admin}", "--listfiles", COMMAND]).split()
+    for name in installed.INSTALLED_FILES:
+        path = f"/{PREFIX}/{name}"
+        check(path in listed, f"dpkg did not register {path}")
+        check(os.path.lexists(root + path), f"dpkg did not unpack {path}")
+    command_path = os.path.join(root, PREFIX, "bin", COMMAND)
+    program = os.path.join(root, PREFIX, PROGRAM_DIR, COMMAND)
+    check(os.path.realpath(command_path) == os.path.realpath(program), "the command does not reach the program")
+    check(os.path.isfile(os.path.join(root, PREFIX, PROGRAM_DIR, installed.FONT)), "no font beside the program")
+    return program
+
+
+def check_no_runpath(program):
+    dynamic = run(["readelf", "--dynamic", program])
+    paths = [line for line in dynamic.splitlines() if "(RUNPATH)" in line or "(RPATH)" in line]
+    check(not paths, f"the packaged program searches its own library paths: {paths}")
+
+
+def test(cpack, build_dir):
+    installed.require("dpkg", "dpkg-deb", "dpkg-query", "readelf")
+    with tempfile.TemporaryDirectory(prefix="kx-deb-") as scratch:
+        deb = build_package(cpack, build_dir, os.path.join(scratch, "out"))
+        depends = check_fields(deb, build_dir)
+        check_contents(deb)
+        program = install_into_fresh_root(deb, depends, scratch)
+        check_no_runpath(program)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__.rsplit("Usage: ", 1)[1], file=sys.stderr)
+        raise SystemExit(2)
+    installed.main(lambda: test(sys.argv[1], os.path.abspath(sys.argv[2])))
