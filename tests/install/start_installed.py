@@ -87,14 +87,15 @@ def main():
         raise SystemExit(2)
     cmake, build_dir, artifacts = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     try:
-        installed.main(lambda: test(cmake, build_dir, artifacts))
-    except harness.Skip as reason:
+        test(cmake, build_dir, artifacts)
+    except (harness.Skip, installed.Skip) as reason:
         print(f"SKIP: {reason}")
         raise SystemExit(harness.SKIP)
-    except harness.Failure as failure:
+    except (harness.Failure, installed.Failure) as failure:
         print(f"FAIL: {failure}")
         print(f"screenshots and logs: {artifacts}")
         raise SystemExit(1)
+    print("PASS")
 
 
 if __name__ == "__main__":
