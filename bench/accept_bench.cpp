@@ -1,0 +1,129 @@
+// The cost of one accept by the length of the list: the press of the space
+// bar that accepts a stopped time, and the repaint that follows it, with 10,
+// 1,000 and 100,000 entries already in the list. The form is shown on the
+// offscreen platform; time moves only when the benchmark moves it.
+#include "form_fixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+class AcceptBench : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void accept_data();
+    void accept();
+    void solve_data();
+    void solve();
+};
+
+namespace {
+
+// Entries as accepted solves leave them: times from 10.00 to 59.99 s.
+void fillList(TForm1 &form, int entries)
+{
+    for (int i = 0; i < entries; ++i) {
+        const int hundredths = 1000 + (i * 7919) % 5000;
+        form.LBOX_ZEIT->Items()->Add(
+            u"00:%1:%2"_s.arg(hundredths / 100, 2, 10, QChar(u'0')).arg(hundredths % 100, 2, 10, QChar(u'0')));
+    }
+}
+
+// Holds to green, starts, runs and stops a solve: the next press accepts.
+void stopSolve(FormFixture &fixture, DWORD milliseconds)
+{
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    fixture.refresh(milliseconds);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+}
+
+void shown(FormFixture &fixture)
+{
+    fixture.start();
+    fixture.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window()));
+}
+
+void rows()
+{
+    QTest::addColumn<int>("entries");
+    for (const int entries : {10, 1'000, 100'000}) {
+        QTest::addRow("%d entries", entries) << entries;
+    }
+}
+
+} // namespace
+
+void AcceptBench::accept_data()
+{
+    rows();
+}
+
+// Times the accepting press alone, so that the solve around it does not
+// hide it; reports the mean and the slowest of 200 accepts.
+void AcceptBench::accept()
+{
+    QFETCH(int, entries);
+    FormFixture fixture;
+    shown(fixture);
+    TForm1 &form = fixture.window();
+    fillList(form, entries);
+    QCoreApplication::processEvents();
+
+    constexpr int accepts = 200;
+    qint64 total = 0;
+    qint64 slowest = 0;
+    QElapsedTimer clock;
+    for (int i = 0; i < accepts; ++i) {
+        stopSolve(fixture, 10'000 + 37 * static_cast<DWORD>(i));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.BTN_START->Caption(), u"ACCEPT"_s);
+        clock.start();
+        fixture.press(Qt::Key_Space);
+        QCoreApplication::processEvents();
+        const qint64 spent = clock.nsecsElapsed();
+        fixture.release(Qt::Key_Space);
+        total += spent;
+        slowest = std::max(slowest, spent);
+    }
+    QCOMPARE(form.LBOX_ZEIT->Items()->Count(), entries + accepts);
+    QCOMPARE(form.LBOX_ZEIT->ItemIndex(), entries + accepts - 1);
+
+    const double mean = static_cast<double>(total) / accepts / 1e6;
+    QTest::setBenchmarkResult(mean, QTest::WalltimeMilliseconds);
+    qInfo("KXBENCH accept entries=%d mean_ms=%.4f worst_ms=%.4f accepts=%d", entries, mean,
+          static_cast<double>(slowest) / 1e6, accepts);
+}
+
+void AcceptBench::solve_data()
+{
+    rows();
+}
+
+// A whole solve, hold to accept, with its repaint: what QBENCHMARK repeats.
+void AcceptBench::solve()
+{
+    QFETCH(int, entries);
+    FormFixture fixture;
+    shown(fixture);
+    fillList(fixture.window(), entries);
+    QCoreApplication::processEvents();
+
+    DWORD length = 10'000;
+    QBENCHMARK
+    {
+        fixture.solve(length += 37);
+        QCoreApplication::processEvents();
+    }
+}
+
+QTEST_MAIN(AcceptBench)
+#include "accept_bench.moc"

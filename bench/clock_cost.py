@@ -1,0 +1,132 @@
+"""Clock cost: CPU and wake-ups of the timer while idle and while its clock
+runs, beside the same for Debian's kronometer (a KDE stopwatch that refreshes
+every 10 ms) running its stopwatch, and for a bare Qt window that runs an
+empty 1 ms timer (the least any clock with a 1 ms refresh can cost). All on
+one private X server, whose own CPU is counted beside each.
+
+CPU time is summed over all threads from /proc/<pid>/task/*/schedstat;
+wake-ups are the threads' context switches. Each running figure is the median
+of a few 10 s stretches, taken turn about.
+
+    /usr/bin/python3 bench/clock_cost.py BIN_DIR OUT.json [--seconds S] [--rounds N]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xbench as xb  # noqa: E402
+
+
+def stretch(pids, seconds):
+    usage = xb.Usage(pids)
+    time.sleep(seconds)
+    return usage.finish()
+
+
+def tap(keyboard, name="space"):
+    stamp = keyboard.down(name)
+    time.sleep(0.05)
+    keyboard.up(name)
+    return stamp
+
+
+def summarise(samples):
+    cpu = [s["cpu_percent"] for s in samples]
+    wake = [s["wakeups_per_s"] for s in samples]
+    return {"cpu_percent": statistics.median(cpu), "cpu_percent_runs": cpu,
+            "wakeups_per_s": statistics.median(wake), "wakeups_per_s_runs": wake}
+
+
+def measure(bin_dir, seconds, rounds):
+    kronometer = shutil.which("kronometer")
+    if kronometer is None:
+        raise xb.BenchError("kronometer is not installed (bash scripts/deps.sh bench)")
+    figures = {name: {"program": [], "xserver": []}
+               for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running",
+                            "bare_1ms_timer")}
+
+    def record(name, usage, pid, server):
+        figures[name]["program"].append(usage[pid])
+        figures[name]["xserver"].append(usage[server.pid])
+
+    with xb.XServer() as server:
+        server.xset("r", "on")
+        d = server.connect()
+        keyboard = xb.Keyboard(server)
+
+        timer = server.start([os.path.join(bin_dir, "kronolux")], "kronolux")
+        timer_window = xb.wait_for_window(d, timer, xb.MAIN_TITLE)
+        watch = server.start([kronometer], "kronometer")
+        watch_window = xb.wait_for_window(d, watch)
+        floor = server.start([os.path.join(bin_dir, "bare_window"), "--tick"], "bare_window")
+        xb.wait_for_window(d, floor)
+        time.sleep(2)
+        # The floor runs alone: the others are idle meanwhile.
+        record("bare_1ms_timer", stretch([floor.pid, server.pid], seconds), floor.pid, server)
+        server.stop(floor)
+        time.sleep(1)
+        record("kronolux_idle", stretch([timer.pid, server.pid], seconds), timer.pid, server)
+        record("kronometer_idle", stretch([watch.pid, server.pid], seconds), watch.pid, server)
+
+        for _ in range(rounds):
+            # The timer: hold the space bar to green, release: the clock runs.
+            xb.focus(d, timer_window)
+            xb.click(d, timer_window, *xb.BARE_BACKGROUND)
+            time.sleep(0.2)
+            keyboard.down()
+            time.sleep(2.3)
+            keyboard.up()
+            time.sleep(0.5)
+            record("kronolux_running", stretch([timer.pid, server.pid], seconds), timer.pid, server)
+            tap(keyboard)  # stop
+            time.sleep(0.3)
+            shown = xb.read_clock(d, timer_window)
+            if shown is None or xb.clock_hundredths(shown) < 100 * seconds:
+                raise xb.BenchError(f"the timer's clock did not run (it shows {shown})")
+            tap(keyboard)  # accept
+            time.sleep(0.3)
+
+            # kronometer: the space bar starts and pauses its stopwatch.
+            xb.focus(d, watch_window)
+            tap(keyboard)
+            time.sleep(0.5)
+            record("kronometer_running", stretch([watch.pid, server.pid], seconds), watch.pid, server)
+            tap(keyboard)
+            time.sleep(0.3)
+
+    result = {name: {"program": summarise(f["program"]), "xserver": summarise(f["xserver"])}
+              for name, f in figures.items() if f["program"]}
+    running = result["kronolux_running"]["program"]["cpu_percent"]
+    reference = result["kronometer_running"]["program"]["cpu_percent"]
+    result["running_ratio"] = running / reference if reference else None
+    result["goal_running_ratio"] = 0.5
+    result["seconds"] = seconds
+    result["rounds"] = rounds
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("bin_dir")
+    parser.add_argument("out")
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    result = measure(args.bin_dir, args.seconds, args.rounds)
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=2)
+    for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running", "bare_1ms_timer"):
+        p, x = result[name]["program"], result[name]["xserver"]
+        print(f"{name:20s} CPU {p['cpu_percent']:5.2f} %  wake-ups {p['wakeups_per_s']:7.1f}/s   "
+              f"X server CPU {x['cpu_percent']:5.2f} %")
+    print(f"running: {result['running_ratio']:.2f} x kronometer")
+
+
+if __name__ == "__main__":
+    main()
