@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """The Debian package CPack makes from the build.
 
-It is built with cpack into a scratch folder (the build folder is left as it
-is) and must hold the same files as an install under /usr, owned by root with
-plain modes; the program carries no RUNPATH of its own. Its dependencies are
-Debian's Qt 6 runtime (the three libraries and the platform plugins, without
-which the program opens no window on X), the font the window texts use, and
-no development package. Finally dpkg installs it into a fresh root whose
+It is built with cpack into a scratch folder (nothing is built in the build
+folder; only its install manifest is written again) and must hold the same
+files as an install under /usr, owned by root with plain modes; the program
+carries no RUNPATH of its own. Its dependencies are Debian's Qt 6 runtime
+(the three libraries and the platform plugins, without which the program
+opens no window on X), the font the window texts use, and no development
+package. Finally dpkg installs it into a fresh root whose
 package database holds just those dependencies, as this machine has them:
 dpkg must accept the versions and register every file of the package.
 
@@ -38,7 +39,12 @@ PREFIX = "usr"
 
 
 def build_package(cpack, build_dir, out):
-    run([cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
+    # With the Makefile generator cpack first brings the whole build up to
+    # date (its preinstall target). Like cmake --install, the test packs the
+    # build as it finds it and builds nothing in the build folder: under the
+    # name of a generator without that step, cpack goes straight to the install.
+    run([cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out,
+         "-D", "CPACK_CMAKE_GENERATOR=Ninja"])
     debs = glob.glob(os.path.join(glob.escape(out), "*.deb"))
     check(len(debs) == 1, f"cpack made {debs}, not one .deb")
     return debs[0]
