@@ -119,6 +119,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
     result = measure(args.bin_dir, args.seconds, args.rounds)
+    result["machine"] = xb.machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
     for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running", "bare_1ms_timer"):

@@ -72,6 +72,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     result = measure(args.bin_dir, args.solves, args.runs)
+    result["machine"] = xb.machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
     k, b, s = result["kronolux"], result["bare"], result["solves"]

@@ -167,6 +167,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     args = parser.parse_args()
     result = measure(args.bin_dir, args.runs)
+    result["machine"] = xb.machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
     k, b = result["kronolux"], result["bare"]

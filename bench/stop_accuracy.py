@@ -115,6 +115,7 @@ def main():
     parser.add_argument("--seed", type=int, default=2024)
     args = parser.parse_args()
     result = measure(args.bin_dir, args.solves, args.seed)
+    result["machine"] = xb.machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
     for row in result["solves"]:

@@ -1,0 +1,50 @@
+"""Scale: runs accept_bench (a Qt Test benchmark, the form offscreen) and
+keeps the cost of one accept with 10, 1,000 and 100,000 entries in the list.
+
+    /usr/bin/python3 bench/accept.py BIN_DIR OUT.json
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xbench as xb  # noqa: E402
+
+LINE = re.compile(r"KXBENCH accept entries=(\d+) mean_ms=([\d.]+) worst_ms=([\d.]+) accepts=(\d+)")
+SOLVE = re.compile(r'RESULT : AcceptBench::solve\(\):"(\d+) entries":\s*\n\s*([\d.]+) msecs per iteration')
+
+
+def measure(bin_dir):
+    run = subprocess.run([os.path.join(bin_dir, "accept_bench")], capture_output=True, text=True, timeout=3600,
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if run.returncode != 0:
+        sys.stderr.write(run.stdout + run.stderr)
+        raise RuntimeError("accept_bench failed")
+    accepts = {}
+    for entries, mean, worst, count in LINE.findall(run.stdout):
+        # The benchmark runs each row twice (a warm-up first): the last line counts.
+        accepts[entries] = {"mean_ms": float(mean), "worst_ms": float(worst), "accepts": int(count)}
+    solves = {entries: float(ms) for entries, ms in SOLVE.findall(run.stdout)}
+    return {"accept": accepts, "solve_ms": solves, "goal_ms": 1.0}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("bin_dir")
+    parser.add_argument("out")
+    args = parser.parse_args()
+    result = measure(args.bin_dir)
+    result["machine"] = xb.machine()
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=2)
+    for entries, figure in result["accept"].items():
+        print(f"accept with {int(entries):>6,} entries: mean {figure['mean_ms']:.3f} ms, "
+              f"slowest {figure['worst_ms']:.3f} ms")
+
+
+if __name__ == "__main__":
+    main()

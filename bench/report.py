@@ -1,0 +1,244 @@
+"""Writes RESULTS.md (and its plots as SVG) from the figures that the
+benchmark scripts left in a results folder.
+
+    /usr/bin/python3 bench/report.py RESULTS_DIR OUT_DIR
+"""
+
+import json
+import os
+import sys
+
+
+def load(folder, name):
+    path = os.path.join(folder, f"{name}.json")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)
+
+
+def met(ok):
+    return "yes" if ok else "**no**"
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+# ---- plots ----
+
+def bar_chart(path, title, unit, bars, goal=None, goal_label=None, width=560):
+    """Horizontal bars: (label, value, colour). A dashed line marks the goal."""
+    row = 26
+    left = 190
+    top = 34
+    height = top + row * len(bars) + 30
+    span = max([value for _, value, _ in bars] + ([goal] if goal else [])) * 1.15 or 1
+    scale = (width - left - 70) / span
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'font-family="sans-serif" font-size="12">',
+           f'<rect width="{width}" height="{height}" fill="white"/>',
+           f'<text x="10" y="20" font-size="14" font-weight="bold">{escape(title)}</text>']
+    for i, (label, value, colour) in enumerate(bars):
+        y = top + i * row
+        out.append(f'<text x="{left - 8}" y="{y + 15}" text-anchor="end">{escape(label)}</text>')
+        out.append(f'<rect x="{left}" y="{y + 3}" width="{max(1, value * scale):.1f}" height="{row - 8}" '
+                   f'fill="{colour}"/>')
+        out.append(f'<text x="{left + value * scale + 6:.1f}" y="{y + 15}">{value:.2f} {escape(unit)}</text>')
+    if goal:
+        x = left + goal * scale
+        out.append(f'<line x1="{x:.1f}" y1="{top - 4}" x2="{x:.1f}" y2="{top + row * len(bars)}" '
+                   f'stroke="#333" stroke-dasharray="4 3"/>')
+        out.append(f'<text x="{x:.1f}" y="{top + row * len(bars) + 16}" text-anchor="middle">'
+                   f'{escape(goal_label or "goal")}</text>')
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def line_chart(path, title, xlabel, ylabel, points, reference=None, reference_label=None, width=560, height=240):
+    """One curve of (x, y) points, with a dashed horizontal reference line."""
+    left, right, top, bottom = 60, 20, 34, 40
+    xs = [x for x, _ in points]
+    ys = [y for _, y in points] + ([reference] if reference is not None else [])
+    x0, x1 = 0, max(xs) or 1
+    y0, y1 = 0, max(ys) * 1.15
+    sx = (width - left - right) / (x1 - x0)
+    sy = (height - top - bottom) / (y1 - y0)
+
+    def px(x):
+        return left + (x - x0) * sx
+
+    def py(y):
+        return height - bottom - (y - y0) * sy
+
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'font-family="sans-serif" font-size="12">',
+           f'<rect width="{width}" height="{height}" fill="white"/>',
+           f'<text x="10" y="20" font-size="14" font-weight="bold">{escape(title)}</text>',
+           f'<line x1="{left}" y1="{py(0)}" x2="{width - right}" y2="{py(0)}" stroke="#333"/>',
+           f'<line x1="{left}" y1="{py(0)}" x2="{left}" y2="{top}" stroke="#333"/>',
+           f'<text x="{(left + width - right) / 2}" y="{height - 8}" text-anchor="middle">{escape(xlabel)}</text>',
+           f'<text x="14" y="{(top + height - bottom) / 2}" text-anchor="middle" '
+           f'transform="rotate(-90 14 {(top + height - bottom) / 2})">{escape(ylabel)}</text>']
+    for i in range(5):
+        y = y0 + (y1 - y0) * i / 4
+        out.append(f'<text x="{left - 6}" y="{py(y) + 4:.1f}" text-anchor="end">{y:.0f}</text>')
+    for x in (x0, (x0 + x1) / 2, x1):
+        out.append(f'<text x="{px(x):.1f}" y="{py(0) + 16:.1f}" text-anchor="middle">{x:,.0f}</text>')
+    if reference is not None:
+        out.append(f'<line x1="{left}" y1="{py(reference):.1f}" x2="{width - right}" y2="{py(reference):.1f}" '
+                   f'stroke="#888" stroke-dasharray="4 3"/>')
+        out.append(f'<text x="{width - right}" y="{py(reference) - 5:.1f}" text-anchor="end" fill="#555">'
+                   f'{escape(reference_label or "")}</text>')
+    path_data = " ".join(f"{'M' if i == 0 else 'L'}{px(x):.1f},{py(y):.1f}" for i, (x, y) in enumerate(points))
+    out.append(f'<path d="{path_data}" fill="none" stroke="#c0392b" stroke-width="2"/>')
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
+# ---- the report ----
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    folder, out_dir = sys.argv[1], sys.argv[2]
+    startup = load(folder, "startup")
+    clock = load(folder, "clock_cost")
+    stop = load(folder, "stop_accuracy")
+    accept = load(folder, "accept")
+    memory = load(folder, "memory")
+    found = [x for x in (startup, clock, stop, accept, memory) if x]
+    if not found:
+        sys.exit("report.py: no results to report")
+    machine = found[0]["machine"]
+
+    lines = ["# Benchmark results", "",
+             "Measured side by side with their references in one run of", "",
+             "```sh", "bash scripts/bench.sh", "```", "",
+             "which installs what it needs, builds in Release in `build-bench/`, runs every figure below "
+             "and writes this file and its plots again. The figures come from one machine at one time; "
+             "on another machine compare the ratios, not the milliseconds.", "",
+             f"Machine: {machine['cpus']} CPUs, {machine['cpu_model']}, Linux {machine['kernel']}, "
+             f"Qt {machine['qt']}; load average after the run: {machine['load']}.", "",
+             "| Figure | Kronolux | Reference | Result | Goal | Met |",
+             "|---|---|---|---|---|---|"]
+    details = []
+
+    if startup:
+        k, b = startup["kronolux"], startup["bare"]
+        lines.append(f"| Start-up, spawn to first full paint (median of {len(k['runs_ms'])}) | "
+                     f"{k['median_ms']:.0f} ms | bare Qt window {b['median_ms']:.0f} ms | "
+                     f"{startup['ratio']:.2f} x | at most 1.2 x | {met(startup['ratio'] <= 1.2)} |")
+        details += ["## Start-up", "",
+                    "From the spawn to the first paint that covers the whole window, heard on the X server "
+                    "(a new top-level window is watched for MapNotify, Expose and DAMAGE reports). The scramble "
+                    "strip is read back the moment that paint is reported: it held the scramble in every run "
+                    f"({', '.join(str(x) for x in k['scramble_pixels'])} text pixels).", "",
+                    "| | median | fastest | slowest | window mapped (median) |", "|---|---|---|---|---|",
+                    f"| Kronolux | {k['median_ms']:.0f} ms | {k['min_ms']:.0f} ms | {k['max_ms']:.0f} ms | "
+                    f"{k['map_median_ms']:.0f} ms |",
+                    f"| bare Qt window 782 x 289 | {b['median_ms']:.0f} ms | {b['min_ms']:.0f} ms | "
+                    f"{b['max_ms']:.0f} ms | {b['map_median_ms']:.0f} ms |", ""]
+
+    if clock:
+        run, ref = clock["kronolux_running"], clock["kronometer_running"]
+        idle = clock["kronolux_idle"]
+        ratio = clock["running_ratio"]
+        lines.append(f"| Clock cost, idle | {idle['program']['cpu_percent']:.2f} % CPU, "
+                     f"{idle['program']['wakeups_per_s']:.1f} wake-ups/s | | | 0 % and 0 wake-ups | "
+                     f"{met(idle['program']['cpu_percent'] == 0 and idle['program']['wakeups_per_s'] == 0)} |")
+        lines.append(f"| Clock cost, running | {run['program']['cpu_percent']:.2f} % CPU | kronometer "
+                     f"{ref['program']['cpu_percent']:.2f} % CPU | {ratio:.2f} x | at most 0.5 x | "
+                     f"{met(ratio <= 0.5)} |")
+        rows = [("Kronolux idle", "kronolux_idle"), ("Kronolux running", "kronolux_running"),
+                ("kronometer idle", "kronometer_idle"), ("kronometer running", "kronometer_running"),
+                ("bare window, empty 1 ms timer", "bare_1ms_timer")]
+        details += ["## Clock cost", "",
+                    f"CPU time of all threads of each process, and of the X server, from /proc over "
+                    f"{clock['seconds']:.0f} s stretches (running: the median of {clock['rounds']} stretches "
+                    "taken turn about with kronometer's). Wake-ups are the threads' context switches. The "
+                    "bare window with an empty 1 ms timer shows what the timer's 1 ms refresh costs before it "
+                    "draws anything.", "",
+                    "![Clock cost](clock_cost.svg)", "",
+                    "| | CPU | wake-ups/s | X server CPU | X server wake-ups/s |", "|---|---|---|---|---|"]
+        for label, key in rows:
+            p, x = clock[key]["program"], clock[key]["xserver"]
+            details.append(f"| {label} | {p['cpu_percent']:.2f} % | {p['wakeups_per_s']:.0f} | "
+                           f"{x['cpu_percent']:.2f} % | {x['wakeups_per_s']:.0f} |")
+        details.append("")
+        bar_chart(os.path.join(out_dir, "clock_cost.svg"), "CPU while the clock runs", "%",
+                  [("Kronolux running", run["program"]["cpu_percent"], "#c0392b"),
+                   ("kronometer running", ref["program"]["cpu_percent"], "#7f8c8d"),
+                   ("empty 1 ms Qt timer", clock["bare_1ms_timer"]["program"]["cpu_percent"], "#bdc3c7"),
+                   ("Kronolux idle", idle["program"]["cpu_percent"], "#c0392b")],
+                  goal=ref["program"]["cpu_percent"] / 2, goal_label="goal: half of kronometer")
+
+    if stop:
+        lines.append(f"| Stop accuracy, {stop['count']} solves | {stop['equal']} equal, largest difference "
+                     f"{stop['largest_difference_hundredths']} hundredth(s) | X server's key time stamps | | "
+                     f"23 of 24 equal, never more than 1 apart | "
+                     f"{met(stop['equal'] >= stop['count'] - 1 and stop['largest_difference_hundredths'] <= 1)} |")
+        details += ["## Stop accuracy", "",
+                    "Solves driven with XTest keys, the keyboard's auto-repeat on (delay 300 ms, 30 a second) "
+                    "and a busy loop on another core. *Stamped* is the time between the release that starts "
+                    "the clock and the press that stops it, as the X server stamped them, truncated to "
+                    "hundredths as the display truncates; *shown* is the stopped clock read from the screen.",
+                    "", "| solve | stamped | truncated | shown | difference |", "|---|---|---|---|---|"]
+        for row in stop["solves"]:
+            details.append(f"| {row['solve']} | {row['stamped_ms']} ms | {row['expected']} | {row['shown']} | "
+                           f"{row['difference_hundredths']:+d} |")
+        details.append("")
+        for t in stop["titles"]:
+            details.append(f"Title after {t['after']} solves: fastest {t['title_fastest']} "
+                           f"(stamped {t['stamped_fastest']}), slowest {t['title_slowest']} "
+                           f"(stamped {t['stamped_slowest']}).")
+        details.append("")
+
+    if accept:
+        figures = accept["accept"]
+        worst_mean = max(f["mean_ms"] for f in figures.values())
+        lines.append("| One accept, 10 / 1,000 / 100,000 entries | " +
+                     " / ".join(f"{figures[e]['mean_ms']:.2f}" for e in sorted(figures, key=int)) +
+                     " ms | | | flat, under 1 ms | " + met(worst_mean < 1.0) + " |")
+        details += ["## One accept by list length", "",
+                    "`accept_bench` (Qt Test, the form shown on the offscreen platform) times the press "
+                    "that accepts a stopped time and the repaint that follows it, 200 accepts per row; "
+                    "`QBENCHMARK` also times whole solves, hold to accept.", "",
+                    "| entries | accept, mean | accept, slowest | whole solve (QBENCHMARK) |",
+                    "|---|---|---|---|"]
+        for e in sorted(figures, key=int):
+            solve = accept["solve_ms"].get(e)
+            details.append(f"| {int(e):,} | {figures[e]['mean_ms']:.3f} ms | {figures[e]['worst_ms']:.3f} ms | "
+                           f"{f'{solve:.2f} ms' if solve is not None else ''} |")
+        details.append("")
+
+    if memory:
+        k, b, s = memory["kronolux"], memory["bare"], memory["solves"]
+        lines.append(f"| Memory after start-up (resident) | {k['rss_kb'] / 1024:.1f} MiB | bare Qt window "
+                     f"{b['rss_kb'] / 1024:.1f} MiB | {memory['startup_ratio']:.2f} x | at most 1.2 x | "
+                     f"{met(memory['startup_ratio'] <= 1.2)} |")
+        lines.append(f"| Memory growth over {s['count']:,} solves | +{s['growth_kb'] / 1024:.2f} MiB | | | "
+                     f"under 2 MiB | {met(s['growth_kb'] < 2048)} |")
+        details += ["## Memory", "",
+                    "Resident memory (VmRSS) a second after the window shows, median of "
+                    f"{len(k['rss_kb_runs'])} starts each; proportional set (Pss): Kronolux "
+                    f"{(k['pss_kb'] or 0) / 1024:.1f} MiB, bare window {(b['pss_kb'] or 0) / 1024:.1f} MiB. "
+                    "The growth is measured by `solve_memory`, which shows the real form on the same X server "
+                    "and accepts the solves with key events sent straight to it and a tick count moved by "
+                    "hand (10,000 solves through the keyboard would take hours), repainting after every solve.",
+                    "", "![Memory over solves](memory.svg)", ""]
+        line_chart(os.path.join(out_dir, "memory.svg"), "Resident memory over accepted solves", "accepted solves",
+                   "MiB", [(p["solves"], p["rss_kb"] / 1024) for p in s["curve"]],
+                   reference=b["rss_kb"] / 1024, reference_label="bare Qt window at start-up")
+
+    lines.append("")
+    with open(os.path.join(out_dir, "RESULTS.md"), "w") as f:
+        f.write("\n".join(lines + details))
+    print(f"wrote {os.path.join(out_dir, 'RESULTS.md')}")
+
+
+if __name__ == "__main__":
+    main()
