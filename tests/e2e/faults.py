@@ -21,6 +21,11 @@ from harness import check
 EXIT_WITHIN = 5.0
 
 
+def good_font(desktop):
+    with open(os.path.join(os.path.dirname(desktop.program), "dig.TTF"), "rb") as font:
+        return font.read()
+
+
 def install(desktop, folder, font):
     """Copies the program into a folder of its own with the given font file
     (bytes, or None for none); returns the program's path."""
@@ -44,8 +49,7 @@ def close_and_check_exit(desktop, instance, label):
 
 
 def bad_fonts(desktop):
-    with open(os.path.join(os.path.dirname(desktop.program), "dig.TTF"), "rb") as font:
-        good = font.read()
+    good = good_font(desktop)
     garbage = bytes(random.Random(7).randrange(256) for _ in range(len(good)))
     cases = {"missing": None, "empty": b"", "truncated": good[: len(good) // 2], "garbage": garbage}
     for label, font in cases.items():
@@ -71,7 +75,7 @@ def bad_fonts(desktop):
 
 def odd_folder(desktop):
     folder = os.path.join(desktop.workdir, "Programme für Würfel", "Zeit messer – ñ 計時")
-    program = install(desktop, folder, open(os.path.join(os.path.dirname(desktop.program), "dig.TTF"), "rb").read())
+    program = install(desktop, folder, good_font(desktop))
     elsewhere = os.path.join(desktop.workdir, "somewhere else")
     os.makedirs(elsewhere)
     instance = desktop.launch(program, cwd=elsewhere)

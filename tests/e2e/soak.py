@@ -49,11 +49,16 @@ class Boxes:
                 self.faults.append(f"a box {title!r} opened that T did not ask for ({red} red pixels)")
             elif self.closed < 2:
                 desktop.screenshot("time-query", window)
-            # The user clicks on the box and presses Return.
-            desktop.give_focus(window)
-            desktop.tap("Return")
-            check(desktop.wait_until(lambda: window.id not in [w.id for w, _ in desktop.other_windows()], 5),
-                  f"the box {title!r} did not close on Return")
+            # The user clicks on the box and presses Return. A key sent
+            # before the box showed may have closed it in the meantime.
+            def gone():
+                return window.id not in [w.id for w, _ in desktop.other_windows()]
+
+            window.set_input_focus(harness.X.RevertToParent, harness.X.CurrentTime)
+            desktop.display.sync()
+            if desktop.wait_until(lambda: desktop.has_focus(window) or gone(), 5) and not gone():
+                desktop.tap("Return")
+            check(desktop.wait_until(gone, 5), f"the box {title!r} did not close on Return")
             self.closed += 1
             self.query_asked = False
             # The program hands the keys back to its window.
