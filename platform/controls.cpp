@@ -5,6 +5,7 @@
 #include "forms.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -792,19 +793,27 @@ void TForm::paintEvent(QPaintEvent *event)
     }
 }
 
+namespace {
+
+TMouseButton MouseButtonOf(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+} // namespace
+
 void TForm::mousePressEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
     if (!captured) {
         captured = GraphicControlAt(point);
+        held = {};
         clickArmed = false;
     }
     if (!captured) {
         return;
     }
-    const TMouseButton button = event->button() == Qt::RightButton    ? mbRight
-                                : event->button() == Qt::MiddleButton ? mbMiddle
-                                                                      : mbLeft;
+    held |= event->button();
     if (event->button() == Qt::LeftButton) {
         clickArmed = true;
     }
@@ -815,7 +824,7 @@ void TForm::mousePressEvent(QMouseEvent *event)
     TGraphicControl *control = captured;
     const QPoint local = point - control->BoundsRect().topLeft();
     if (control->OnMouseDown) {
-        Dispatch([&] { control->OnMouseDown(control, button, shift, local.x(), local.y()); });
+        Dispatch([&] { control->OnMouseDown(control, MouseButtonOf(event->button()), shift, local.x(), local.y()); });
     }
 }
 
@@ -825,24 +834,50 @@ void TForm::mouseReleaseEvent(QMouseEvent *event)
     if (!control) {
         return;
     }
+    held &= event->buttons();
     if (event->buttons() == Qt::NoButton) {
         captured = nullptr;
     }
-    const QPoint point = event->position().toPoint();
-    const TMouseButton button = event->button() == Qt::RightButton    ? mbRight
-                                : event->button() == Qt::MiddleButton ? mbMiddle
-                                                                      : mbLeft;
+    deliverRelease(control, event->button(), event->position().toPoint(), event->modifiers(), event->buttons());
+}
+
+void TForm::deliverRelease(TGraphicControl *control, Qt::MouseButton button, QPoint point,
+                           Qt::KeyboardModifiers modifiers, Qt::MouseButtons stillHeld)
+{
     const QPoint local = point - control->BoundsRect().topLeft();
     if (control->OnMouseUp) {
         Dispatch([&] {
-            control->OnMouseUp(control, button, ShiftStateOf(event->modifiers(), event->buttons()), local.x(),
+            control->OnMouseUp(control, MouseButtonOf(button), ShiftStateOf(modifiers, stillHeld), local.x(),
                                local.y());
         });
     }
-    if (event->button() == Qt::LeftButton && clickArmed) {
+    if (button == Qt::LeftButton && clickArmed) {
         clickArmed = false;
         if (control->BoundsRect().contains(point) && control->OnClick) {
             Dispatch([&] { control->OnClick(control); });
+        }
+    }
+}
+
+void TForm::releaseLostButtons()
+{
+    // A modal box that opened while a button was held swallowed its
+    // release. The control that took the press hears it now, as though the
+    // button had come up when the box closed, so that nothing stays pressed
+    // in and the next press starts afresh. It is no click.
+    TGraphicControl *control = captured;
+    if (!control) {
+        return;
+    }
+    const QPoint point = mapFromGlobal(QCursor::pos());
+    clickArmed = false;
+    captured = nullptr;
+    Qt::MouseButtons remaining = held;
+    held = {};
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        if (remaining & button) {
+            remaining &= ~button;
+            deliverRelease(control, button, point, QGuiApplication::keyboardModifiers(), remaining);
         }
     }
 }
@@ -856,6 +891,9 @@ bool TForm::event(QEvent *event)
             }
         }
         update();
+    } else if (event->type() == QEvent::WindowUnblocked && captured) {
+        // After the code that opened the box has run to its end.
+        QTimer::singleShot(0, this, &TForm::releaseLostButtons);
     }
     return QWidget::event(event);
 }

@@ -419,9 +419,15 @@ protected:
 private:
     friend class TGraphicControl;
     void addGraphic(TGraphicControl *control) { graphics.push_back(control); }
+    void deliverRelease(TGraphicControl *control, Qt::MouseButton button, QPoint point, Qt::KeyboardModifiers modifiers,
+                        Qt::MouseButtons stillHeld);
+    void releaseLostButtons();
 
     std::vector<TGraphicControl *> graphics;
+    // The control that took the last press; it hears every release until
+    // all buttons are up.
     TGraphicControl *captured = nullptr;
+    Qt::MouseButtons held;
     bool clickArmed = false;
     TColor color = clBtnFace;
     TFont formFont;

@@ -6,6 +6,7 @@
 #include "forms.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -229,6 +230,7 @@ private Q_SLOTS:
     void releaseGoesToPressedControl_data();
     void releaseGoesToPressedControl();
     void doubleClickPressesTwice();
+    void releaseSwallowedByModalBoxArrivesAfter();
 
     // Labels.
     void labelFitsItsCaption_data();
@@ -465,6 +467,38 @@ void PlatformFormTest::doubleClickPressesTwice()
     QCOMPARE(form.journal.count(u"picture:down"_s), 2);
     QCOMPARE(form.journal.count(u"picture:up"_s), 2);
     QCOMPARE(form.journal.filter(u"background"_s), QStringList());
+}
+
+void PlatformFormTest::releaseSwallowedByModalBoxArrivesAfter()
+{
+    MouseForm form;
+    form.picture->OnMouseDown = [&form](TObject *, TMouseButton, TShiftState, int, int) {
+        form.journal << u"picture:down"_s;
+        form.picture->SetVisible(false);
+    };
+    form.picture->OnMouseUp = [&form](TObject *, TMouseButton, TShiftState, int, int) {
+        form.journal << u"picture:up"_s;
+        form.picture->SetVisible(true);
+    };
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, {30, 30});
+
+    // A box opens while the button is held, and the release goes to it.
+    QDialog box;
+    box.setModal(true);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, {30, 30});
+    QCOMPARE(form.journal, QStringList{u"picture:down"_s});
+    box.close();
+
+    // Once the box is gone the picture hears its release and shows again,
+    // and the next press on the background is the background's.
+    QTRY_COMPARE(form.journal, (QStringList{u"picture:down"_s, u"picture:up"_s}));
+    QVERIFY(form.picture->Visible());
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, {10, 140});
+    QCOMPARE(form.journal.mid(2), (QStringList{u"background:down"_s, u"background:up"_s, u"background:click"_s}));
 }
 
 // ---- labels ----
