@@ -738,8 +738,10 @@ QImage recolourHandPads(const QImage &background, const QRect &area, bool green)
 
 QImage drawIcon(int size)
 {
-    QImage icon(size, size, QImage::Format_RGB32);
-    icon.fill(Qt::black);
+    // The round pad on a clear ground, so that it sits well on any menu or
+    // title bar.
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = size / 2.0 - std::max(0.25, size / 64.0);
@@ -750,9 +752,11 @@ QImage drawIcon(int size)
 
 void save(const QImage &image, const QString &dir, const QString &name)
 {
-    // RGB888 keeps the files plain 24-bit colour without an alpha channel.
+    // Pictures with a clear ground keep their alpha channel; the others are
+    // plain 24-bit colour.
     const QString path = dir + u'/' + name;
-    if (!image.convertToFormat(QImage::Format_RGB888).save(path, "PNG")) {
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888;
+    if (!image.convertToFormat(format).save(path, "PNG")) {
         fail(u"cannot write %1"_s.arg(path));
     }
 }
