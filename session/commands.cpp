@@ -38,18 +38,31 @@ void TForm1::TimeQuery()
 
 // Only the left button presses a picture in; the release of any button shows
 // it again, so a picture never stays hidden, and only the left one acts.
+namespace {
+
+void PressIn(TImage *picture, TMouseButton button)
+{
+    if (button == mbLeft) {
+        picture->SetVisible(false);
+    }
+}
+
+bool PopOut(TImage *picture, TMouseButton button)
+{
+    picture->SetVisible(true);
+    return button == mbLeft;
+}
+
+} // namespace
 
 void TForm1::IM1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button == mbLeft) {
-        IM1->SetVisible(false);
-    }
+    PressIn(IM1, Button);
 }
 
 void TForm1::IM1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    IM1->SetVisible(true);
-    if (Button == mbLeft) {
+    if (PopOut(IM1, Button)) {
         NewSession();
         ALGClick(this);
     }
@@ -57,15 +70,12 @@ void TForm1::IM1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 
 void TForm1::IM_D1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button == mbLeft) {
-        IM_D1->SetVisible(false);
-    }
+    PressIn(IM_D1, Button);
 }
 
 void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    IM_D1->SetVisible(true);
-    if (Button == mbLeft) {
+    if (PopOut(IM_D1, Button)) {
         AbandonAttempt();
         ALGClick(this);
     }
@@ -73,15 +83,12 @@ void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 
 void TForm1::IM_P1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button == mbLeft) {
-        IM_P1->SetVisible(false);
-    }
+    PressIn(IM_P1, Button);
 }
 
 void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    IM_P1->SetVisible(true);
-    if (Button == mbLeft) {
+    if (PopOut(IM_P1, Button)) {
         LBOX_ZEIT->Items()->Add(PopEntry);
         PopCount = PopCount + 1;
         AbandonAttempt();
@@ -91,12 +98,11 @@ void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 
 void TForm1::IM_E1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button == mbLeft) {
-        IM_E1->SetVisible(false);
-    }
+    PressIn(IM_E1, Button);
 }
 
-void TForm1::IM_E1MouseUp(TObject *, TMouseButton, TShiftState, int, int)
+// Edit only shows the pressed look.
+void TForm1::IM_E1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    IM_E1->SetVisible(true);
+    PopOut(IM_E1, Button);
 }
