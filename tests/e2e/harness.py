@@ -472,6 +472,11 @@ class Desktop:
         instance = Instance(process, log_path)
         self.instances.append(instance)
         instance.window = self.wait_for_window(MAIN_TITLE, timeout=timeout, instance=instance)
+        # The window maps before its first paint has reached the screen.
+        x, y = BARE_BACKGROUND
+        drawn = self.wait_until(
+            lambda: is_grey(self.grab(instance.window, (x, y, x + 1, y + 1)).pixel(x, y), tolerance=0), timeout)
+        check(drawn, f"the window was not drawn within {timeout} s")
         if work:
             self.app = instance
         return instance

@@ -50,6 +50,12 @@ def check_report(desktop, solves, label):
     print(f"{label}: {title}")
 
 
+def new_scramble(desktop, before):
+    """Whether the scramble on the screen differs from the one in the picture
+    `before`. The title changes at once, the picture with the next paint."""
+    return desktop.grab(area=harness.SCRAMBLE_AREA).rgb != before.crop(*harness.SCRAMBLE_AREA)
+
+
 def wait_next_second(since):
     """A scramble follows the calendar second: two in one second are equal."""
     time.sleep(max(0.0, since + 1.1 - time.monotonic()))
@@ -89,8 +95,8 @@ def scenario(desktop):
           "the Pop picture did not come back after the release")
     title = desktop.wait_for_title(lambda t: t == harness.COMMAND_TITLE)
     check(title == harness.COMMAND_TITLE, f"title after Pop: {title!r}")
+    check(desktop.wait_until(lambda: new_scramble(desktop, before), 5), "Pop showed no new scramble")
     after = desktop.screenshot("pop")
-    check(after.crop(*harness.SCRAMBLE_AREA) != before.crop(*harness.SCRAMBLE_AREA), "Pop showed no new scramble")
     check(count.read(after, harness.CUBES_AREA) == "12", "Pop changed the count of cubes solved")
 
     interval, shown = desktop.solve(THIRTEENTH)
@@ -110,14 +116,13 @@ def scenario(desktop):
     desktop.click_button("Reset")
     title = desktop.wait_for_title(lambda t: t == harness.COMMAND_TITLE)
     check(title == harness.COMMAND_TITLE, f"title after Reset: {title!r}")
-    time.sleep(0.3)
+    check(desktop.wait_until(lambda: new_scramble(desktop, before), 5), "Reset showed no new scramble")
     after = desktop.screenshot("reset")
     check(after.count(*harness.LIST_AREA, harness.is_ink) == 0, "the list still shows entries after Reset")
     check(after.count(*harness.CUBES_AREA, harness.is_ink) == 0, "the count of cubes solved stayed after Reset")
     check(after.count(*SESSION_BEST_AREA, harness.is_ink) == 0, "the session best stayed after Reset")
     check(after.crop(*PERSONAL_BEST_AREA) == before.crop(*PERSONAL_BEST_AREA), "Reset changed the personal best")
     check(after.count(*PERSONAL_BEST_AREA, harness.is_ink) > 0, "no personal best after Reset")
-    check(after.crop(*harness.SCRAMBLE_AREA) != before.crop(*harness.SCRAMBLE_AREA), "Reset showed no new scramble")
     check(harness.read_clock(after) == "00:00:00" and harness.lamps(after) == "idle",
           "the stopwatch is not idle after Reset")
 
