@@ -3,6 +3,7 @@
 #include "controls.h"
 
 #include "forms.h"
+#include "large_text.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,6 +18,7 @@
 #include <QStyleOptionFocusRect>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -281,7 +283,8 @@ void TLabel::AdjustBounds()
         return;
     }
     const QFontMetrics metrics(qfont);
-    const int width = metrics.horizontalAdvance(caption.isEmpty() ? u" "_s : caption);
+    const QString text = caption.isEmpty() ? u" "_s : caption;
+    const int width = LargeText::Applies(qfont) ? LargeText::Width(qfont, text) : metrics.horizontalAdvance(text);
     const int height = metrics.height();
     const int left = alignment == taRightJustify ? Left() + Width() - width : Left();
     setBoundsRect(QRect(left, Top(), width, height));
@@ -296,12 +299,16 @@ void TLabel::Paint(QPainter &painter) const
         painter.fillRect(rect, ToQColor(color));
     }
     if (!caption.isEmpty()) {
-        painter.setFont(qfont);
-        painter.setPen(ToQColor(font.Color()));
         const int horizontal = alignment == taRightJustify ? Qt::AlignRight
                                : alignment == taCenter     ? Qt::AlignHCenter
                                                            : Qt::AlignLeft;
-        painter.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine, caption);
+        if (LargeText::Applies(qfont)) {
+            LargeText::Draw(painter, rect, horizontal, qfont, ToQColor(font.Color()), caption);
+        } else {
+            painter.setFont(qfont);
+            painter.setPen(ToQColor(font.Color()));
+            painter.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine, caption);
+        }
     }
     painter.restore();
 }
@@ -781,12 +788,43 @@ void TForm::Show()
     activateWindow();
 }
 
+namespace {
+
+// Whether a control paints every pixel of the rectangle, so that nothing
+// beneath it shows there.
+bool coversOpaquely(const TGraphicControl *control, const QRect &rect)
+{
+    if (!control->Visible() || !control->BoundsRect().contains(rect)) {
+        return false;
+    }
+    if (const auto *label = qobject_cast<const TLabel *>(control)) {
+        return !label->Transparent();
+    }
+    if (const auto *image = qobject_cast<const TImage *>(control)) {
+        return !image->Picture().hasAlphaChannel();
+    }
+    return false;
+}
+
+} // namespace
+
 void TForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect dirty = event->rect();
-    painter.fillRect(dirty, ToQColor(color));
-    for (const TGraphicControl *control : graphics) {
+    // Painting starts at the topmost control that hides everything beneath
+    // it in the dirty area: a running clock repaints its hundredths, not the
+    // background and the placeholder digit under them.
+    auto first = graphics.begin();
+    auto covering = std::find_if(graphics.rbegin(), graphics.rend(),
+                                 [&](const TGraphicControl *control) { return coversOpaquely(control, dirty); });
+    if (covering != graphics.rend()) {
+        first = std::prev(covering.base());
+    } else {
+        painter.fillRect(dirty, ToQColor(color));
+    }
+    for (auto it = first; it != graphics.end(); ++it) {
+        const TGraphicControl *control = *it;
         if (control->Visible() && control->BoundsRect().intersects(dirty)) {
             control->Paint(painter);
         }

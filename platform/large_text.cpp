@@ -1,0 +1,98 @@
+// Glyph images for large text: one image per font, colour and character,
+// made by QPainter::drawText itself so that the copy looks the same.
+#include "large_text.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// The size from which Qt stops caching glyphs and fills outlines instead.
+constexpr int LargePixelSize = 64;
+
+struct Glyph
+{
+    QImage image;  // the character's ink, with a little room around it
+    QPoint offset; // where the image goes from the top left of the character's cell
+    int advance = 0;
+};
+
+struct GlyphKey
+{
+    QFont font;
+    QRgb color;
+    char16_t character;
+    bool operator==(const GlyphKey &) const = default;
+};
+
+size_t qHash(const GlyphKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.color, key.character);
+}
+
+const Glyph &glyphOf(const QFont &font, QRgb color, QChar character)
+{
+    static QHash<GlyphKey, Glyph> glyphs;
+    const GlyphKey key{font, color, character.unicode()};
+    auto found = glyphs.find(key);
+    if (found == glyphs.end()) {
+        const QFontMetrics metrics(font);
+        Glyph glyph;
+        glyph.advance = metrics.horizontalAdvance(character);
+        // The ink's box around the origin on the baseline, with room for
+        // the antialiased edge.
+        const QRect box = metrics.boundingRect(character).adjusted(-2, -2, 2, 2);
+        if (!box.isEmpty()) {
+            glyph.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+            glyph.image.fill(Qt::transparent);
+            QPainter painter(&glyph.image);
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgba(color));
+            painter.drawText(QPointF(-box.left(), -box.top()), QString(character));
+        }
+        glyph.offset = QPoint(box.left(), metrics.ascent() + box.top());
+        found = glyphs.insert(key, glyph);
+    }
+    return *found;
+}
+
+} // namespace
+
+namespace LargeText {
+
+bool Applies(const QFont &font)
+{
+    return font.pixelSize() >= LargePixelSize;
+}
+
+int Width(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QChar character : text) {
+        width += metrics.horizontalAdvance(character);
+    }
+    return width;
+}
+
+void Draw(QPainter &painter, const QRect &rect, int horizontalAlignment, const QFont &font, const QColor &color,
+          const QString &text)
+{
+    const QRgb rgb = color.rgba();
+    int x = rect.left();
+    if (horizontalAlignment != Qt::AlignLeft) {
+        const int spare = rect.width() - Width(font, text);
+        x += horizontalAlignment == Qt::AlignRight ? spare : spare / 2;
+    }
+    for (const QChar character : text) {
+        const Glyph &glyph = glyphOf(font, rgb, character);
+        if (!glyph.image.isNull()) {
+            painter.drawImage(QPoint(x, rect.top()) + glyph.offset, glyph.image);
+        }
+        x += glyph.advance;
+    }
+}
+
+} // namespace LargeText

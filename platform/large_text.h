@@ -1,0 +1,27 @@
+// Text in fonts too large for Qt's own glyph cache. Qt draws glyphs of 64
+// pixels and more from their outlines on every paint; the clock's digits are
+// 96 pixels high and repainted a hundred times a second while it runs. Here
+// each character is rendered once per font and colour and then copied.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace LargeText {
+
+// Whether text in this font is drawn here rather than by QPainter::drawText.
+bool Applies(const QFont &font);
+
+// Width of a single-line text: the sum of its characters' advances.
+int Width(const QFont &font, const QString &text);
+
+// Draws a single line at the top of the rectangle, aligned left, right or
+// centred (Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter).
+void Draw(QPainter &painter, const QRect &rect, int horizontalAlignment, const QFont &font, const QColor &color,
+          const QString &text);
+
+} // namespace LargeText
