@@ -42,7 +42,6 @@ CLIENT_SIZE = (782, 289)
 # fifth cell.
 DIGIT_CELLS = (211, 253, 305, 347, 399, 441)
 DIGIT_TOP = 63
-DIGIT_SIZE = (42, 83)
 CLOCK_AREA = (211, 63, 483, 146)
 
 # Where each of the seven segments of a digit lies, measured from the top

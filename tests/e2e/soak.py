@@ -154,7 +154,8 @@ def scenario(desktop):
     check(not desktop.other_windows(), f"windows left open: {[t for _, t in desktop.other_windows()]}")
 
     grown = desktop.app.rss_kb() - baseline
-    print(f"{events} events, {boxes.closed} time query boxes closed, resident memory grew {grown} KiB")
+    print(f"{events} events, {boxes.closed} time query boxes closed, "
+          f"resident memory {baseline} KiB, grown by {grown} KiB")
     check(grown <= RSS_GROWTH_KB, f"resident memory grew by {grown} KiB in {events} events")
 
 
