@@ -228,6 +228,7 @@ void TLabel::SetCaption(const QString &value)
         return;
     }
     caption = value;
+    laidOutStale = true;
     invalidate();
     AdjustBounds();
 }
@@ -273,6 +274,7 @@ void TLabel::RefreshFont()
 void TLabel::fontChanged()
 {
     qfont = font.ToQFont();
+    laidOutStale = true;
     invalidate();
     AdjustBounds();
 }
@@ -305,9 +307,19 @@ void TLabel::Paint(QPainter &painter) const
         if (LargeText::Applies(qfont)) {
             LargeText::Draw(painter, rect, horizontal, qfont, ToQColor(font.Color()), caption);
         } else {
+            if (laidOutStale) {
+                laidOut.setTextFormat(Qt::PlainText);
+                laidOut.setText(caption);
+                laidOut.prepare(QTransform(), qfont);
+                laidOutStale = false;
+            }
+            const qreal spare = rect.width() - laidOut.size().width();
+            const qreal x = rect.left() + (horizontal == Qt::AlignRight     ? spare
+                                           : horizontal == Qt::AlignHCenter ? spare / 2
+                                                                            : 0);
             painter.setFont(qfont);
             painter.setPen(ToQColor(font.Color()));
-            painter.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine, caption);
+            painter.drawStaticText(QPointF(x, rect.top()), laidOut);
         }
     }
     painter.restore();

@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPushButton>
+#include <QStaticText>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -187,6 +188,10 @@ private:
     bool transparent = false;
     TAlignment alignment = taLeftJustify;
     bool autoSize = true;
+    // The caption laid out once for painting, until the caption or the font
+    // changes: a label painted again unchanged is not shaped again.
+    mutable QStaticText laidOut;
+    mutable bool laidOutStale = true;
 };
 
 class TImage : public TGraphicControl
