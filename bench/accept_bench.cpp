@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +70,8 @@ void AcceptBench::accept_data()
 }
 
 // Times the accepting press alone, so that the solve around it does not
-// hide it; reports the mean and the slowest of 200 accepts.
+// hide it, after a few untimed accepts that warm the caches; reports the
+// mean, the median and the slowest of 300 accepts.
 void AcceptBench::accept()
 {
     QFETCH(int, entries);
@@ -78,29 +81,33 @@ void AcceptBench::accept()
     fillList(form, entries);
     QCoreApplication::processEvents();
 
-    constexpr int accepts = 200;
-    qint64 total = 0;
-    qint64 slowest = 0;
+    constexpr int warmUp = 20;
+    constexpr int accepts = 300;
+    std::vector<qint64> spent;
     QElapsedTimer clock;
-    for (int i = 0; i < accepts; ++i) {
+    for (int i = 0; i < warmUp + accepts; ++i) {
         stopSolve(fixture, 10'000 + 37 * static_cast<DWORD>(i));
         QCoreApplication::processEvents();
         QCOMPARE(form.BTN_START->Caption(), u"ACCEPT"_s);
         clock.start();
         fixture.press(Qt::Key_Space);
         QCoreApplication::processEvents();
-        const qint64 spent = clock.nsecsElapsed();
+        const qint64 elapsed = clock.nsecsElapsed();
         fixture.release(Qt::Key_Space);
-        total += spent;
-        slowest = std::max(slowest, spent);
+        if (i >= warmUp) {
+            spent.push_back(elapsed);
+        }
     }
-    QCOMPARE(form.LBOX_ZEIT->Items()->Count(), entries + accepts);
-    QCOMPARE(form.LBOX_ZEIT->ItemIndex(), entries + accepts - 1);
+    QCOMPARE(form.LBOX_ZEIT->Items()->Count(), entries + warmUp + accepts);
+    QCOMPARE(form.LBOX_ZEIT->ItemIndex(), entries + warmUp + accepts - 1);
 
-    const double mean = static_cast<double>(total) / accepts / 1e6;
+    std::sort(spent.begin(), spent.end());
+    const double mean = std::accumulate(spent.begin(), spent.end(), 0.0) / accepts / 1e6;
+    const double median = static_cast<double>(spent[accepts / 2]) / 1e6;
+    const double slowest = static_cast<double>(spent.back()) / 1e6;
     QTest::setBenchmarkResult(mean, QTest::WalltimeMilliseconds);
-    qInfo("KXBENCH accept entries=%d mean_ms=%.4f worst_ms=%.4f accepts=%d", entries, mean,
-          static_cast<double>(slowest) / 1e6, accepts);
+    qInfo("KXBENCH accept entries=%d mean_ms=%.4f median_ms=%.4f worst_ms=%.4f accepts=%d", entries, mean, median,
+          slowest, accepts);
 }
 
 void AcceptBench::solve_data()

@@ -205,13 +205,15 @@ def main():
                      " ms | | | flat, under 1 ms | " + met(worst_mean < 1.0) + " |")
         details += ["## One accept by list length", "",
                     "`accept_bench` (Qt Test, the form shown on the offscreen platform) times the press "
-                    "that accepts a stopped time and the repaint that follows it, 200 accepts per row; "
+                    "that accepts a stopped time and the repaint that follows it, 300 accepts per row after 20 "
+                    "untimed ones; "
                     "`QBENCHMARK` also times whole solves, hold to accept.", "",
-                    "| entries | accept, mean | accept, slowest | whole solve (QBENCHMARK) |",
-                    "|---|---|---|---|"]
+                    "| entries | accept, mean | accept, median | accept, slowest | whole solve (QBENCHMARK) |",
+                    "|---|---|---|---|---|"]
         for e in sorted(figures, key=int):
             solve = accept["solve_ms"].get(e)
-            details.append(f"| {int(e):,} | {figures[e]['mean_ms']:.3f} ms | {figures[e]['worst_ms']:.3f} ms | "
+            details.append(f"| {int(e):,} | {figures[e]['mean_ms']:.3f} ms | {figures[e]['median_ms']:.3f} ms | "
+                           f"{figures[e]['worst_ms']:.3f} ms | "
                            f"{f'{solve:.2f} ms' if solve is not None else ''} |")
         details.append("")
 
