@@ -7,7 +7,9 @@ still runs, answers and times a solve, shows no box, has its picture
 buttons back, and its resident memory has grown by no more than a few MB.
 
 KX_E2E_SOAK_SECONDS sets the length of the random part (60 by default),
-KX_E2E_SEED the random sequence (printed on every run)."""
+KX_E2E_SEED the random sequence (printed on every run). ctest stops the run
+after 180 s; for a longer soak run the script itself:
+  KX_E2E_SOAK_SECONDS=1800 /usr/bin/python3 tests/e2e/soak.py build/bin/kronolux /tmp/soak"""
 
 import os
 import random
