@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xbench as xb  # noqa: E402
 
-LINE = re.compile(r"KXBENCH accept entries=(\d+) mean_ms=([\d.]+) median_ms=([\d.]+) worst_ms=([\d.]+) accepts=(\d+)")
+LINE = re.compile(r"KXBENCH accept entries=(\d+) mean_ms=([\d.]+) median_ms=([\d.]+) worst_ms=([\d.]+) cpu_median_ms=([\d.]+) accepts=(\d+)")
 SOLVE = re.compile(r'RESULT : AcceptBench::solve\(\):"(\d+) entries":\s*\n\s*([\d.]+) msecs per iteration')
 
 
@@ -25,10 +25,10 @@ def measure(bin_dir):
         sys.stderr.write(run.stdout + run.stderr)
         raise RuntimeError("accept_bench failed")
     accepts = {}
-    for entries, mean, median, worst, count in LINE.findall(run.stdout):
+    for entries, mean, median, worst, cpu, count in LINE.findall(run.stdout):
         # The benchmark runs each row twice (a warm-up first): the last line counts.
         accepts[entries] = {"mean_ms": float(mean), "median_ms": float(median), "worst_ms": float(worst),
-                            "accepts": int(count)}
+                            "cpu_median_ms": float(cpu), "accepts": int(count)}
     solves = {entries: float(ms) for entries, ms in SOLVE.findall(run.stdout)}
     return {"accept": accepts, "solve_ms": solves, "goal_ms": 1.0}
 
@@ -44,7 +44,8 @@ def main():
         json.dump(result, f, indent=2)
     for entries, figure in result["accept"].items():
         print(f"accept with {int(entries):>7,} entries: mean {figure['mean_ms']:.3f} ms, "
-              f"median {figure['median_ms']:.3f} ms, slowest {figure['worst_ms']:.3f} ms")
+              f"median {figure['median_ms']:.3f} ms, slowest {figure['worst_ms']:.3f} ms, "
+              f"CPU median {figure['cpu_median_ms']:.3f} ms")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -25,6 +26,15 @@ private Q_SLOTS:
 };
 
 namespace {
+
+// CPU time of the whole process (all threads), which waiting for a busy
+// processor does not inflate as it does the wall-clock time.
+qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // Entries as accepted solves leave them: times from 10.00 to 59.99 s.
 void fillList(TForm1 &form, int entries)
@@ -71,7 +81,8 @@ void AcceptBench::accept_data()
 
 // Times the accepting press alone, so that the solve around it does not
 // hide it, after a few untimed accepts that warm the caches; reports the
-// mean, the median and the slowest of 300 accepts.
+// mean, the median and the slowest of 300 accepts in wall-clock time, and
+// the median in CPU time.
 void AcceptBench::accept()
 {
     QFETCH(int, entries);
@@ -84,30 +95,36 @@ void AcceptBench::accept()
     constexpr int warmUp = 20;
     constexpr int accepts = 300;
     std::vector<qint64> spent;
+    std::vector<qint64> cpu;
     QElapsedTimer clock;
     for (int i = 0; i < warmUp + accepts; ++i) {
         stopSolve(fixture, 10'000 + 37 * static_cast<DWORD>(i));
         QCoreApplication::processEvents();
         QCOMPARE(form.BTN_START->Caption(), u"ACCEPT"_s);
+        const qint64 cpuBefore = processCpuNs();
         clock.start();
         fixture.press(Qt::Key_Space);
         QCoreApplication::processEvents();
         const qint64 elapsed = clock.nsecsElapsed();
+        const qint64 cpuSpent = processCpuNs() - cpuBefore;
         fixture.release(Qt::Key_Space);
         if (i >= warmUp) {
             spent.push_back(elapsed);
+            cpu.push_back(cpuSpent);
         }
     }
     QCOMPARE(form.LBOX_ZEIT->Items()->Count(), entries + warmUp + accepts);
     QCOMPARE(form.LBOX_ZEIT->ItemIndex(), entries + warmUp + accepts - 1);
 
     std::sort(spent.begin(), spent.end());
+    std::sort(cpu.begin(), cpu.end());
+    const double cpuMedian = static_cast<double>(cpu[accepts / 2]) / 1e6;
     const double mean = std::accumulate(spent.begin(), spent.end(), 0.0) / accepts / 1e6;
     const double median = static_cast<double>(spent[accepts / 2]) / 1e6;
     const double slowest = static_cast<double>(spent.back()) / 1e6;
     QTest::setBenchmarkResult(mean, QTest::WalltimeMilliseconds);
-    qInfo("KXBENCH accept entries=%d mean_ms=%.4f median_ms=%.4f worst_ms=%.4f accepts=%d", entries, mean, median,
-          slowest, accepts);
+    qInfo("KXBENCH accept entries=%d mean_ms=%.4f median_ms=%.4f worst_ms=%.4f cpu_median_ms=%.4f accepts=%d", entries,
+          mean, median, slowest, cpuMedian, accepts);
 }
 
 void AcceptBench::solve_data()

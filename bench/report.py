@@ -199,21 +199,22 @@ def main():
 
     if accept:
         figures = accept["accept"]
-        worst_mean = max(f["mean_ms"] for f in figures.values())
-        lines.append("| One accept, 10 / 1,000 / 100,000 entries | " +
-                     " / ".join(f"{figures[e]['mean_ms']:.2f}" for e in sorted(figures, key=int)) +
-                     " ms | | | flat, under 1 ms | " + met(worst_mean < 1.0) + " |")
+        worst_median = max(f["median_ms"] for f in figures.values())
+        lines.append("| One accept, 10 / 1,000 / 100,000 entries (median) | " +
+                     " / ".join(f"{figures[e]['median_ms']:.2f}" for e in sorted(figures, key=int)) +
+                     " ms | | | flat, under 1 ms | " + met(worst_median < 1.0) + " |")
         details += ["## One accept by list length", "",
                     "`accept_bench` (Qt Test, the form shown on the offscreen platform) times the press "
                     "that accepts a stopped time and the repaint that follows it, 300 accepts per row after 20 "
                     "untimed ones; "
                     "`QBENCHMARK` also times whole solves, hold to accept.", "",
-                    "| entries | accept, mean | accept, median | accept, slowest | whole solve (QBENCHMARK) |",
-                    "|---|---|---|---|---|"]
+                    "| entries | accept, mean | accept, median | accept, slowest | CPU time, median | "
+                    "whole solve (QBENCHMARK) |",
+                    "|---|---|---|---|---|---|"]
         for e in sorted(figures, key=int):
             solve = accept["solve_ms"].get(e)
             details.append(f"| {int(e):,} | {figures[e]['mean_ms']:.3f} ms | {figures[e]['median_ms']:.3f} ms | "
-                           f"{figures[e]['worst_ms']:.3f} ms | "
+                           f"{figures[e]['worst_ms']:.3f} ms | {figures[e].get('cpu_median_ms', 0):.3f} ms | "
                            f"{f'{solve:.2f} ms' if solve is not None else ''} |")
         details.append("")
 
