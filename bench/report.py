@@ -120,7 +120,8 @@ def main():
              "```sh", "bash scripts/bench.sh", "```", "",
              "which installs what it needs, builds in Release in `build-bench/`, runs every figure below "
              "and writes this file and its plots again. The figures come from one machine at one time; "
-             "on another machine compare the ratios, not the milliseconds.", "",
+             "on another machine compare the ratios, not the milliseconds. How each figure is measured, "
+             "and where the time goes: [README.md](README.md).", "",
              f"Machine: {machine['cpus']} CPUs, {machine['cpu_model']}, Linux {machine['kernel']}, "
              f"Qt {machine['qt']}; load average after the run: {machine['load']}.", "",
              "| Figure | Kronolux | Reference | Result | Goal | Met |",
