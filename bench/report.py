@@ -162,7 +162,9 @@ def main():
                     f"{clock['seconds']:.0f} s stretches (running: the median of {clock['rounds']} stretches "
                     "taken turn about with kronometer's). Wake-ups are the threads' context switches. The "
                     "bare window with an empty 1 ms timer shows what the timer's 1 ms refresh costs before it "
-                    "draws anything.", "",
+                    "draws anything: here it alone costs "
+                    f"{clock['bare_1ms_timer']['program']['cpu_percent'] / ref['program']['cpu_percent']:.2f} x "
+                    "kronometer's CPU.", "",
                     "![Clock cost](clock_cost.svg)", "",
                     "| | CPU | wake-ups/s | X server CPU | X server wake-ups/s |", "|---|---|---|---|---|"]
         for label, key in rows:
