@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh bench
-build=${KX_BENCH_BUILD:-build-bench}
+build=$(realpath -m "${KX_BENCH_BUILD:-build-bench}")
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKX_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kronolux bare_window accept_bench solve_memory
 results="$build/bench-results"
