@@ -256,7 +256,7 @@ void TForm1::createControls()
                     control->SetAutoSize(!(row.look & Look::FixedSize));
                 } else if constexpr (std::is_same_v<Control, TImage>) {
                     control->SetBounds(row.bounds.left, row.bounds.top, row.bounds.width, row.bounds.height);
-                    control->SetPicture(QImage(u":/artwork/"_s + QString::fromUtf16(row.picture) + u".png"_s));
+                    control->SetPicture(QImage(u":/artwork/"_s + QString::fromUtf16(row.picture) + u".png"_s, "PNG"));
                     control->SetVisible(!(row.look & Look::Hidden));
                     control->OnClick = notify(row.onClick);
                     control->OnMouseDown = mouse(row.onMouseDown);
