@@ -60,7 +60,7 @@ enum Events : unsigned
     Tick = 8,
 };
 
-struct ControlSpec
+struct ExpectedControl
 {
     QString name;
     QString kind;
@@ -73,36 +73,36 @@ struct ControlSpec
     unsigned events = NoEvents;
 };
 
-ControlSpec label(const QString &name, QRect bounds, const QString &caption, const FontLook &font, unsigned look)
+ExpectedControl label(const QString &name, QRect bounds, const QString &caption, const FontLook &font, unsigned look)
 {
     return {name, u"TLabel"_s, bounds, caption, font, look};
 }
 
-ControlSpec picture(const QString &name, QRect bounds, unsigned look = Plain, unsigned events = NoEvents)
+ExpectedControl picture(const QString &name, QRect bounds, unsigned look = Plain, unsigned events = NoEvents)
 {
     return {name, u"TImage"_s, bounds, {}, {}, look, -1, 0, events};
 }
 
-ControlSpec windowed(const QString &name, const QString &kind, QRect bounds, const QString &caption,
-                     const FontLook &font, int tabOrder, unsigned events = NoEvents)
+ExpectedControl windowed(const QString &name, const QString &kind, QRect bounds, const QString &caption,
+                         const FontLook &font, int tabOrder, unsigned events = NoEvents)
 {
     return {name, kind, bounds, caption, font, Plain, tabOrder, 0, events};
 }
 
-ControlSpec panel(const QString &name, QRect bounds)
+ExpectedControl panel(const QString &name, QRect bounds)
 {
     return {name, u"TPanel"_s, bounds, {}, formFont, Plain, -1};
 }
 
-ControlSpec timer(const QString &name, unsigned interval)
+ExpectedControl timer(const QString &name, unsigned interval)
 {
     return {name, u"TTimer"_s, {}, {}, {}, Plain, -1, interval, Tick};
 }
 
 // All 66 controls in creation order.
-const std::vector<ControlSpec> &expectedControls()
+const std::vector<ExpectedControl> &expectedControls()
 {
-    static const std::vector<ControlSpec> controls = {
+    static const std::vector<ExpectedControl> controls = {
         label(u"LB_SIG"_s, {744, 32, 19, 33}, u"*"_s, signalFont, Transparent | FixedSize),
         picture(u"Image2"_s, {0, 0, 782, 289}, Plain, Click),
         label(u"Label10"_s, {130, 65, 63, 17}, u"Average:"_s, headingShadow, Transparent | Centred),
@@ -173,21 +173,21 @@ const std::vector<ControlSpec> &expectedControls()
     return controls;
 }
 
-bool isGraphic(const ControlSpec &spec)
+bool isGraphic(const ExpectedControl &want)
 {
-    return spec.kind == u"TLabel"_s || spec.kind == u"TImage"_s;
+    return want.kind == u"TLabel"_s || want.kind == u"TImage"_s;
 }
 
-bool isWindowed(const ControlSpec &spec)
+bool isWindowed(const ExpectedControl &want)
 {
-    return !isGraphic(spec) && spec.kind != u"TTimer"_s;
+    return !isGraphic(want) && want.kind != u"TTimer"_s;
 }
 
 // A label whose size comes from a face of this machine rather than from the
 // program's own clock font: its size may differ from the table by a few pixels.
-bool measuredOnThisMachine(const ControlSpec &spec)
+bool measuredOnThisMachine(const ExpectedControl &want)
 {
-    return spec.kind == u"TLabel"_s && spec.font.face == arial && !(spec.look & FixedSize);
+    return want.kind == u"TLabel"_s && want.font.face == arial && !(want.look & FixedSize);
 }
 
 // The direct child of the form that holds a widget, or null.
@@ -238,7 +238,7 @@ int inkPixels(const QImage &mask)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ControlSpec)
+Q_DECLARE_METATYPE(ExpectedControl)
 
 class LayoutTest : public QObject
 {
@@ -263,91 +263,91 @@ private Q_SLOTS:
 
 void LayoutTest::controls_data()
 {
-    QTest::addColumn<ControlSpec>("spec");
-    for (const ControlSpec &spec : expectedControls()) {
-        QTest::newRow(qPrintable(spec.name)) << spec;
+    QTest::addColumn<ExpectedControl>("want");
+    for (const ExpectedControl &want : expectedControls()) {
+        QTest::newRow(qPrintable(want.name)) << want;
     }
 }
 
 void LayoutTest::controls()
 {
-    QFETCH(ControlSpec, spec);
+    QFETCH(ExpectedControl, want);
     FormFixture fixture;
     // The clock font is registered as the window is shown; sizes are read after.
     fixture.start();
     TForm1 &form = fixture.window();
 
-    const auto found = form.findChildren<QObject *>(spec.name, Qt::FindDirectChildrenOnly);
+    const auto found = form.findChildren<QObject *>(want.name, Qt::FindDirectChildrenOnly);
     QCOMPARE(found.size(), 1);
     QObject *object = found.front();
-    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), spec.kind);
+    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), want.kind);
 
     if (auto *labelControl = qobject_cast<TLabel *>(object)) {
-        if (spec.name == u"LB_ZUEGE"_s) {
+        if (want.name == u"LB_ZUEGE"_s) {
             // FormShow put the first scramble there; the rest of the label is as created.
             QCOMPARE(labelControl->Caption().size(), 75);
-            QCOMPARE(labelControl->Left(), spec.bounds.left());
-            QCOMPARE(labelControl->Top(), spec.bounds.top());
+            QCOMPARE(labelControl->Left(), want.bounds.left());
+            QCOMPARE(labelControl->Top(), want.bounds.top());
         } else {
-            QCOMPARE(labelControl->Caption(), spec.caption);
-            if (measuredOnThisMachine(spec)) {
-                QCOMPARE(labelControl->Left(), spec.bounds.left());
-                QCOMPARE(labelControl->Top(), spec.bounds.top());
-                QVERIFY2(qAbs(labelControl->Width() - spec.bounds.width()) <= 3,
+            QCOMPARE(labelControl->Caption(), want.caption);
+            if (measuredOnThisMachine(want)) {
+                QCOMPARE(labelControl->Left(), want.bounds.left());
+                QCOMPARE(labelControl->Top(), want.bounds.top());
+                QVERIFY2(qAbs(labelControl->Width() - want.bounds.width()) <= 3,
                          qPrintable(u"width %1"_s.arg(labelControl->Width())));
-                QVERIFY2(qAbs(labelControl->Height() - spec.bounds.height()) <= 3,
+                QVERIFY2(qAbs(labelControl->Height() - want.bounds.height()) <= 3,
                          qPrintable(u"height %1"_s.arg(labelControl->Height())));
             } else {
-                QCOMPARE(labelControl->BoundsRect(), spec.bounds);
+                QCOMPARE(labelControl->BoundsRect(), want.bounds);
             }
         }
-        QCOMPARE(labelControl->Visible(), !(spec.look & Hidden));
-        QCOMPARE(labelControl->AutoSize(), !(spec.look & FixedSize));
-        QCOMPARE(labelControl->Transparent(), bool(spec.look & Transparent));
-        if (spec.look & Grey) {
+        QCOMPARE(labelControl->Visible(), !(want.look & Hidden));
+        QCOMPARE(labelControl->AutoSize(), !(want.look & FixedSize));
+        QCOMPARE(labelControl->Transparent(), bool(want.look & Transparent));
+        if (want.look & Grey) {
             QCOMPARE(labelControl->Color(), backgroundGrey);
         }
-        const TAlignment alignment = spec.look & Centred          ? taCenter
-                                     : spec.look & RightJustified ? taRightJustify
+        const TAlignment alignment = want.look & Centred          ? taCenter
+                                     : want.look & RightJustified ? taRightJustify
                                                                   : taLeftJustify;
         QCOMPARE(labelControl->Alignment(), alignment);
-        QCOMPARE(labelControl->Font()->Name(), spec.font.face);
-        QCOMPARE(labelControl->Font()->Height(), spec.font.height);
-        QCOMPARE(labelControl->Font()->Style(), spec.font.style);
-        QCOMPARE(labelControl->Font()->Color(), spec.font.color);
+        QCOMPARE(labelControl->Font()->Name(), want.font.face);
+        QCOMPARE(labelControl->Font()->Height(), want.font.height);
+        QCOMPARE(labelControl->Font()->Style(), want.font.style);
+        QCOMPARE(labelControl->Font()->Color(), want.font.color);
         QVERIFY(!labelControl->OnClick && !labelControl->OnMouseDown && !labelControl->OnMouseUp);
     } else if (auto *image = qobject_cast<TImage *>(object)) {
-        QCOMPARE(image->BoundsRect(), spec.bounds);
+        QCOMPARE(image->BoundsRect(), want.bounds);
         QVERIFY(!image->Picture().isNull());
-        QCOMPARE(image->Picture().size(), spec.bounds.size());
-        QCOMPARE(image->Visible(), !(spec.look & Hidden));
-        QCOMPARE(bool(image->OnClick), bool(spec.events & Click));
-        QCOMPARE(bool(image->OnMouseDown), bool(spec.events & Mouse));
-        QCOMPARE(bool(image->OnMouseUp), bool(spec.events & Mouse));
+        QCOMPARE(image->Picture().size(), want.bounds.size());
+        QCOMPARE(image->Visible(), !(want.look & Hidden));
+        QCOMPARE(bool(image->OnClick), bool(want.events & Click));
+        QCOMPARE(bool(image->OnMouseDown), bool(want.events & Mouse));
+        QCOMPARE(bool(image->OnMouseUp), bool(want.events & Mouse));
     } else if (auto *clock = qobject_cast<TTimer *>(object)) {
-        QCOMPARE(clock->Interval(), spec.interval);
+        QCOMPARE(clock->Interval(), want.interval);
         QVERIFY(!clock->Enabled());
         QVERIFY(bool(clock->OnTimer));
     } else {
         auto *control = dynamic_cast<TWinControl *>(object);
         QVERIFY(control);
-        QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), spec.bounds);
+        QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), want.bounds);
         QVERIFY(control->Visible());
-        QCOMPARE(control->TabStop(), spec.tabOrder >= 0);
-        if (spec.tabOrder >= 0) {
-            QCOMPARE(control->TabOrder(), spec.tabOrder);
+        QCOMPARE(control->TabStop(), want.tabOrder >= 0);
+        if (want.tabOrder >= 0) {
+            QCOMPARE(control->TabOrder(), want.tabOrder);
         } else {
             QCOMPARE(control->Widget()->focusPolicy(), Qt::NoFocus);
         }
-        QCOMPARE(control->Font()->Name(), spec.font.face);
-        QCOMPARE(control->Font()->Height(), spec.font.height);
-        QCOMPARE(control->Font()->Style(), spec.font.style);
-        QCOMPARE(control->Font()->Color(), spec.font.color);
+        QCOMPARE(control->Font()->Name(), want.font.face);
+        QCOMPARE(control->Font()->Height(), want.font.height);
+        QCOMPARE(control->Font()->Style(), want.font.style);
+        QCOMPARE(control->Font()->Color(), want.font.color);
         if (auto *button = qobject_cast<TButton *>(object)) {
-            QCOMPARE(button->Caption(), spec.caption);
-            QCOMPARE(bool(button->OnClick), bool(spec.events & Click));
-            QCOMPARE(bool(button->OnKeyDown), bool(spec.events & Keys));
-            QCOMPARE(bool(button->OnKeyUp), bool(spec.events & Keys));
+            QCOMPARE(button->Caption(), want.caption);
+            QCOMPARE(bool(button->OnClick), bool(want.events & Click));
+            QCOMPARE(bool(button->OnKeyDown), bool(want.events & Keys));
+            QCOMPARE(bool(button->OnKeyUp), bool(want.events & Keys));
         } else if (auto *list = qobject_cast<TListBox *>(object)) {
             QCOMPARE(list->Items()->Count(), 0);
             QCOMPARE(list->palette().color(QPalette::Base), QColor(204, 204, 204));
@@ -386,15 +386,15 @@ void LayoutTest::stacking()
 
     QStringList expectedGraphics, expectedWindows;
     int labels = 0, pictures = 0, timers = 0;
-    for (const ControlSpec &spec : expectedControls()) {
-        if (isGraphic(spec)) {
-            expectedGraphics << spec.name;
-        } else if (isWindowed(spec)) {
-            expectedWindows << spec.name;
+    for (const ExpectedControl &want : expectedControls()) {
+        if (isGraphic(want)) {
+            expectedGraphics << want.name;
+        } else if (isWindowed(want)) {
+            expectedWindows << want.name;
         }
-        labels += spec.kind == u"TLabel"_s;
-        pictures += spec.kind == u"TImage"_s;
-        timers += spec.kind == u"TTimer"_s;
+        labels += want.kind == u"TLabel"_s;
+        pictures += want.kind == u"TImage"_s;
+        timers += want.kind == u"TTimer"_s;
     }
     QCOMPARE(expectedControls().size(), size_t(66));
     QCOMPARE(labels, 42);
