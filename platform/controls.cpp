@@ -301,25 +301,25 @@ void TLabel::Paint(QPainter &painter) const
         painter.fillRect(rect, ToQColor(color));
     }
     if (!caption.isEmpty()) {
-        const int horizontal = alignment == taRightJustify ? Qt::AlignRight
-                               : alignment == taCenter     ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft;
-        if (LargeText::Applies(qfont)) {
-            LargeText::Draw(painter, rect, horizontal, qfont, ToQColor(font.Color()), caption);
+        const bool large = LargeText::Applies(qfont);
+        if (!large && laidOutStale) {
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setText(caption);
+            laidOut.prepare(QTransform(), qfont);
+            laidOutStale = false;
+        }
+        qreal offset = 0;
+        if (alignment != taLeftJustify) {
+            const qreal spare = rect.width() - (large ? LargeText::Width(qfont, caption) : laidOut.size().width());
+            offset = alignment == taRightJustify ? spare : spare / 2;
+        }
+        if (large) {
+            // Glyph images go on whole pixels.
+            LargeText::Draw(painter, rect.topLeft() + QPoint(int(offset), 0), qfont, ToQColor(font.Color()), caption);
         } else {
-            if (laidOutStale) {
-                laidOut.setTextFormat(Qt::PlainText);
-                laidOut.setText(caption);
-                laidOut.prepare(QTransform(), qfont);
-                laidOutStale = false;
-            }
-            const qreal spare = rect.width() - laidOut.size().width();
-            const qreal x = rect.left() + (horizontal == Qt::AlignRight     ? spare
-                                           : horizontal == Qt::AlignHCenter ? spare / 2
-                                                                            : 0);
             painter.setFont(qfont);
             painter.setPen(ToQColor(font.Color()));
-            painter.drawStaticText(QPointF(x, rect.top()), laidOut);
+            painter.drawStaticText(QPointF(rect.left() + offset, rect.top()), laidOut);
         }
     }
     painter.restore();
@@ -427,7 +427,7 @@ QString TStrings::Strings(int index) const
 void TStrings::Clear()
 {
     texts.clear();
-    list->itemIndex = -1;
+    list->SetItemIndex(-1);
     list->itemsChanged();
 }
 
@@ -556,25 +556,27 @@ void TListBox::paintEvent(QPaintEvent *event)
     }
 }
 
+void TListBox::selectRowAt(int y)
+{
+    const int row = rowAt(y);
+    if (row >= 0) {
+        SetItemIndex(row);
+    }
+}
+
 void TListBox::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        const int row = rowAt(int(event->position().y()));
-        if (row >= 0) {
-            SetItemIndex(row);
-        }
+        selectRowAt(int(event->position().y()));
     }
     event->accept();
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent *event)
 {
+    // Dragging past an edge selects the row at that edge.
     if (event->buttons() & Qt::LeftButton) {
-        const int y = std::clamp(int(event->position().y()), 0, viewport()->height() - 1);
-        const int row = rowAt(y);
-        if (row >= 0) {
-            SetItemIndex(row);
-        }
+        selectRowAt(std::clamp(int(event->position().y()), 0, viewport()->height() - 1));
     }
     event->accept();
 }

@@ -324,6 +324,7 @@ private:
     void updateScrollRange();
     void scrollTo(int index);
     int rowAt(int y) const;
+    void selectRowAt(int y);
 
     TStrings items{this};
     int itemIndex = -1;

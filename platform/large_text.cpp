@@ -77,21 +77,16 @@ int Width(const QFont &font, const QString &text)
     return width;
 }
 
-void Draw(QPainter &painter, const QRect &rect, int horizontalAlignment, const QFont &font, const QColor &color,
-          const QString &text)
+void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &color, const QString &text)
 {
     const QRgb rgb = color.rgba();
-    int x = rect.left();
-    if (horizontalAlignment != Qt::AlignLeft) {
-        const int spare = rect.width() - Width(font, text);
-        x += horizontalAlignment == Qt::AlignRight ? spare : spare / 2;
-    }
+    QPoint cell = topLeft;
     for (const QChar character : text) {
         const Glyph &glyph = glyphOf(font, rgb, character);
         if (!glyph.image.isNull()) {
-            painter.drawImage(QPoint(x, rect.top()) + glyph.offset, glyph.image);
+            painter.drawImage(cell + glyph.offset, glyph.image);
         }
-        x += glyph.advance;
+        cell.rx() += glyph.advance;
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <QColor>
 #include <QFont>
-#include <QRect>
+#include <QPoint>
 #include <QString>
 
 class QPainter;
@@ -19,9 +19,7 @@ bool Applies(const QFont &font);
 // Width of a single-line text: the sum of its characters' advances.
 int Width(const QFont &font, const QString &text);
 
-// Draws a single line at the top of the rectangle, aligned left, right or
-// centred (Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter).
-void Draw(QPainter &painter, const QRect &rect, int horizontalAlignment, const QFont &font, const QColor &color,
-          const QString &text);
+// Draws a single line whose character cells start at the top left point.
+void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &color, const QString &text);
 
 } // namespace LargeText
