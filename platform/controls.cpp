@@ -937,6 +937,7 @@ void TForm::releaseLostButtons()
 bool TForm::event(QEvent *event)
 {
     if (event->type() == QEvent::ApplicationFontChange) {
+        LargeText::Forget();
         for (TGraphicControl *control : graphics) {
             if (auto *label = qobject_cast<TLabel *>(control)) {
                 label->RefreshFont();

@@ -32,12 +32,18 @@ size_t qHash(const GlyphKey &key, size_t seed = 0)
     return qHashMulti(seed, key.font, key.color, key.character);
 }
 
+QHash<GlyphKey, Glyph> &glyphs()
+{
+    static QHash<GlyphKey, Glyph> cache;
+    return cache;
+}
+
 const Glyph &glyphOf(const QFont &font, QRgb color, QChar character)
 {
-    static QHash<GlyphKey, Glyph> glyphs;
+    QHash<GlyphKey, Glyph> &cache = glyphs();
     const GlyphKey key{font, color, character.unicode()};
-    auto found = glyphs.find(key);
-    if (found == glyphs.end()) {
+    auto found = cache.find(key);
+    if (found == cache.end()) {
         const QFontMetrics metrics(font);
         Glyph glyph;
         glyph.advance = metrics.horizontalAdvance(character);
@@ -53,7 +59,7 @@ const Glyph &glyphOf(const QFont &font, QRgb color, QChar character)
             painter.drawText(QPointF(-box.left(), -box.top()), QString(character));
         }
         glyph.offset = QPoint(box.left(), metrics.ascent() + box.top());
-        found = glyphs.insert(key, glyph);
+        found = cache.insert(key, glyph);
     }
     return *found;
 }
@@ -88,6 +94,11 @@ void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &co
         }
         cell.rx() += glyph.advance;
     }
+}
+
+void Forget()
+{
+    glyphs().clear();
 }
 
 } // namespace LargeText

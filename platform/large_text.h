@@ -22,4 +22,8 @@ int Width(const QFont &font, const QString &text);
 // Draws a single line whose character cells start at the top left point.
 void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &color, const QString &text);
 
+// Drops every glyph image: after a font was registered the same font may
+// stand for another face.
+void Forget();
+
 } // namespace LargeText

@@ -4,11 +4,13 @@
 // the new face. A registered font stays for the life of the process, so this
 // test runs alone and its functions run in order: the refusals first.
 #include "forms.h"
+#include "large_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +114,15 @@ void PlatformFontTest::labelsTakeUpRegisteredFace()
     const int rightEdge = label->BoundsRect().right();
     // The substitute face is another size, or the test would prove nothing.
     QVERIFY(label->Width() != 42);
+    // The clock's large digits are drawn from glyph images made on first use.
+    const auto largeDigit = [&label] {
+        QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        LargeText::Draw(painter, QPoint(10, 10), label->Font()->ToQFont(), Qt::red, u"8"_s);
+        return image;
+    };
+    const QImage substituteDigit = largeDigit();
 
     // From a folder with blanks and letters beyond ASCII in its path.
     const QString fontFolder = folder.filePath(u"a b/ü ñ"_s);
@@ -125,6 +136,7 @@ void PlatformFontTest::labelsTakeUpRegisteredFace()
     QCOMPARE(QFontInfo(label->Font()->ToQFont()).family(), ClockFace);
     QCOMPARE(label->Width(), 42);
     QCOMPARE(label->BoundsRect().right(), rightEdge);
+    QVERIFY(largeDigit() != substituteDigit);
     label->SetCaption(u"10"_s);
     QCOMPARE(label->Width(), 84);
     QCOMPARE(label->BoundsRect().right(), rightEdge);
