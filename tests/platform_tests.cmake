@@ -11,3 +11,6 @@ kx_add_test(platform_form_test LIBS kx_platform)
 kx_add_test(platform_font_test LIBS kx_platform)
 # The test registers the clock font that the build draws beside the tests.
 add_dependencies(platform_font_test kx_font)
+
+# The embedded pictures come with the window's artwork.
+kx_add_test(picture_file_test LIBS kx_platform kx_artwork)

@@ -3,6 +3,8 @@
 // ones, and every windowed control lies above all of them.
 #include "Unit1.h"
 
+#include "picture_file.h"
+
 #include <QIcon>
 #include <QImage>
 
@@ -256,7 +258,7 @@ void TForm1::createControls()
                     control->SetAutoSize(!(row.look & Look::FixedSize));
                 } else if constexpr (std::is_same_v<Control, TImage>) {
                     control->SetBounds(row.bounds.left, row.bounds.top, row.bounds.width, row.bounds.height);
-                    control->SetPicture(QImage(u":/artwork/"_s + QString::fromUtf16(row.picture) + u".png"_s, "PNG"));
+                    control->SetPicture(ReadPicture(u":/artwork/"_s + QString::fromUtf16(row.picture) + u".pic"_s));
                     control->SetVisible(!(row.look & Look::Hidden));
                     control->OnClick = notify(row.onClick);
                     control->OnMouseDown = mouse(row.onMouseDown);

@@ -1,7 +1,8 @@
 // kx_draw_artwork OUTDIR: draws every picture of the main window (the
 // background, the three lamps, the red and green hand pads, the four
 // picture-button faces and the application icons) with QPainter and writes
-// them as opaque PNG files into OUTDIR. The build runs it and embeds the
+// them into OUTDIR: the window's pictures as plain pixels (picture_file.h),
+// the icons as PNG files. The build runs it and embeds the
 // result, so the repository holds no binary artwork and any picture can be
 // reworked here.
 //
@@ -31,6 +32,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTransform>
+
+#include "picture_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -761,6 +764,16 @@ void save(const QImage &image, const QString &dir, const QString &name)
     }
 }
 
+// A picture of the window, in the form the program shows without decoding.
+void savePicture(const QImage &image, const QString &dir, const QString &name)
+{
+    const QString path = dir + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(picture_file::Encode(image)) < 0 || !file.flush()) {
+        fail(u"cannot write %1"_s.arg(path));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -779,7 +792,7 @@ int main(int argc, char *argv[])
     const Fonts fonts = loadFonts();
     const QImage background = drawBackground(fonts);
     checkCalmAreas(background);
-    save(background, outDir, u"background.png"_s);
+    savePicture(background, outDir, u"background.pic"_s);
 
     // Lamps are drawn on the background under their places, so they blend in;
     // the grey lamp serves both places, which therefore must look alike.
@@ -788,21 +801,23 @@ int main(int argc, char *argv[])
     if (upper != lower) {
         fail(u"the two lamp places differ"_s);
     }
-    save(drawLamp(upper, {QColor(236, 236, 236), QColor(150, 150, 150), QColor(70, 70, 70)}), outDir,
-         u"lamp_grey.png"_s);
-    save(drawLamp(lower, {QColor(255, 214, 150), QColor(255, 92, 24), QColor(150, 28, 0)}), outDir, u"lamp_red.png"_s);
-    save(drawLamp(upper, {QColor(210, 255, 190), QColor(40, 210, 40), QColor(0, 96, 0)}), outDir, u"lamp_green.png"_s);
+    savePicture(drawLamp(upper, {QColor(236, 236, 236), QColor(150, 150, 150), QColor(70, 70, 70)}), outDir,
+                u"lamp_grey.pic"_s);
+    savePicture(drawLamp(lower, {QColor(255, 214, 150), QColor(255, 92, 24), QColor(150, 28, 0)}), outDir,
+                u"lamp_red.pic"_s);
+    savePicture(drawLamp(upper, {QColor(210, 255, 190), QColor(40, 210, 40), QColor(0, 96, 0)}), outDir,
+                u"lamp_green.pic"_s);
 
-    save(recolourHandPads(background, kHandPadsRed, false), outDir, u"hands_red.png"_s);
-    save(recolourHandPads(background, kHandPadsGreen, true), outDir, u"hands_green.png"_s);
+    savePicture(recolourHandPads(background, kHandPadsRed, false), outDir, u"hands_red.pic"_s);
+    savePicture(recolourHandPads(background, kHandPadsGreen, true), outDir, u"hands_green.pic"_s);
 
-    const QString buttonFiles[4] = {u"btn_reset.png"_s, u"btn_discard.png"_s, u"btn_pop.png"_s, u"btn_edit.png"_s};
+    const QString buttonFiles[4] = {u"btn_reset.pic"_s, u"btn_discard.pic"_s, u"btn_pop.pic"_s, u"btn_edit.pic"_s};
     for (int i = 0; i < 4; ++i) {
         QImage button(kButtonWidth, kButtonHeight, QImage::Format_RGB32);
         QPainter p(&button);
         drawButtonFace(p, fonts, button.rect(), kButtonWords[i], false);
         p.end();
-        save(button, outDir, buttonFiles[i]);
+        savePicture(button, outDir, buttonFiles[i]);
     }
 
     for (const int size : {16, 32, 48, 64, 128, 256}) {
