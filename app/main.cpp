@@ -1,10 +1,12 @@
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
+#include "x11_display.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    PrepareX11Display();
     QApplication qtApplication(argc, argv);
     try {
         Application->Initialize();

@@ -4,6 +4,7 @@
 // the real modal box run the event loop for a bounded time instead.
 #include "clock.h"
 #include "forms.h"
+#include "x11_display.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void elapsedWrapsAroundTickCount();
     void calendarSecondsComeFromItsSource();
     void randomSequenceFollowsSeed();
+    void displaySetUpKeepsUsersChoice_data();
+    void displaySetUpKeepsUsersChoice();
 
     // Errors.
     void errorTextGetsFullStop_data();
@@ -226,6 +229,39 @@ void PlatformTest::randomSequenceFollowsSeed()
     }
     // Not one value over and over.
     QVERIFY(first.count(first.first()) < first.size());
+}
+
+void PlatformTest::displaySetUpKeepsUsersChoice_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no choice made") << QByteArray() << QByteArray("1");
+    QTest::newRow("shared memory wanted") << QByteArray("0") << QByteArray("0");
+}
+
+void PlatformTest::displaySetUpKeepsUsersChoice()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QByteArray saved = qgetenv("QT_XCB_NO_MITSHM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (before.isNull()) {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    } else {
+        qputenv("QT_XCB_NO_MITSHM", before);
+    }
+    PrepareX11Display();
+    const QByteArray result = qgetenv("QT_XCB_NO_MITSHM");
+    if (wasSet) {
+        qputenv("QT_XCB_NO_MITSHM", saved);
+    } else {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    QCOMPARE(result, after);
+#else
+    QCOMPARE(result, before);
+#endif
 }
 
 // ---- errors ----
