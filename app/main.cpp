@@ -1,5 +1,6 @@
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
+#include "font_warmup.h"
 #include "x11_display.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     PrepareX11Display();
+    const FontWarmUp fonts;
     QApplication qtApplication(argc, argv);
     try {
         Application->Initialize();
