@@ -377,6 +377,9 @@ void LayoutTest::window()
     QCOMPARE(form.Font()->Name(), formFont.face);
     QCOMPARE(form.Font()->Height(), formFont.height);
     QCOMPARE(Form1, &form);
+    // The window's icon is the application's: the same picture as the 32 px menu icon.
+    const QImage icon = form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon, QImage(u":/artwork/icon_32.png"_s).convertToFormat(QImage::Format_ARGB32));
 }
 
 void LayoutTest::stacking()

@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 
 #include <variant>
 
@@ -203,7 +204,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     setObjectName(u"Form1"_s);
     createControls();
     SetCaption(u"Velantropic Timer"_s);
-    setWindowIcon(QIcon(u":/artwork/icon_32.png"_s));
+    setWindowIcon(QIcon(QPixmap::fromImage(ReadPicture(u":/artwork/window_icon.pic"_s))));
     OnShow = [this](TObject *sender) { FormShow(sender); };
     FinishLayout();
 }

@@ -823,5 +823,7 @@ int main(int argc, char *argv[])
     for (const int size : {16, 32, 48, 64, 128, 256}) {
         save(drawIcon(size), outDir, u"icon_%1.png"_s.arg(size));
     }
+    // The window's own icon, shown by the program without an image reader.
+    savePicture(drawIcon(32), outDir, u"window_icon.pic"_s);
     return 0;
 }
