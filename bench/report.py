@@ -142,7 +142,15 @@ def main():
                     f"| Kronolux | {k['median_ms']:.0f} ms | {k['min_ms']:.0f} ms | {k['max_ms']:.0f} ms | "
                     f"{k['map_median_ms']:.0f} ms |",
                     f"| bare Qt window 782 x 289 | {b['median_ms']:.0f} ms | {b['min_ms']:.0f} ms | "
-                    f"{b['max_ms']:.0f} ms | {b['map_median_ms']:.0f} ms |", ""]
+                    f"{b['max_ms']:.0f} ms | {b['map_median_ms']:.0f} ms |"]
+        t = startup.get("bare_text")
+        if t:
+            details += [f"| bare Qt window with one line of text | {t['median_ms']:.0f} ms | {t['min_ms']:.0f} ms | "
+                        f"{t['max_ms']:.0f} ms | {t['map_median_ms']:.0f} ms |", "",
+                        "The window with one line of text is not a goal's reference: it shows what the font "
+                        f"machinery alone costs a window before its first paint ({t['median_ms'] / b['median_ms']:.2f} x "
+                        "the bare window here)."]
+        details += [""]
 
     if clock:
         run, ref = clock["kronolux_running"], clock["kronometer_running"]

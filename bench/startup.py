@@ -10,6 +10,10 @@ the screen by then: the strip where it stands is read back from the server
 the moment that paint is reported (later repaints of the whole window, which
 both programs make once they are active, are counted but not waited for).
 
+A third program, the bare window with one line of text, shows what any window
+that draws text pays for the font machinery before its first paint; it is
+measured beside the others for that comparison only.
+
     /usr/bin/python3 bench/startup.py BIN_DIR OUT.json [--runs N]
 """
 
@@ -123,7 +127,8 @@ def one_start(server, listener, command, settle=0.6, timeout=30):
 def measure(bin_dir, runs):
     program = [os.path.join(bin_dir, "kronolux")]
     bare = [os.path.join(bin_dir, "bare_window")]
-    samples = {"kronolux": [], "bare": []}
+    text = [os.path.join(bin_dir, "bare_window"), "--text"]
+    samples = {"kronolux": [], "bare": [], "bare_text": []}
     with xb.XServer() as server:
         listener = server.connect()
         if not listener.has_extension("DAMAGE"):
@@ -132,8 +137,9 @@ def measure(bin_dir, runs):
         # One start of each to warm the file cache and the font cache.
         one_start(server, listener, program)
         one_start(server, listener, bare)
+        one_start(server, listener, text)
         for i in range(runs):
-            order = [("kronolux", program), ("bare", bare)]
+            order = [("kronolux", program), ("bare", bare), ("bare_text", text)]
             if i % 2:
                 order.reverse()
             for name, command in order:
@@ -154,7 +160,8 @@ def measure(bin_dir, runs):
                 "scramble_pixels": [s.get("scramble_pixels", 0) for s in samples[name]],
                 "later_paints": sum(len(s["later_paints"]) for s in samples[name])}
 
-    result = {"kronolux": summary("kronolux", True), "bare": summary("bare", False)}
+    result = {"kronolux": summary("kronolux", True), "bare": summary("bare", False),
+              "bare_text": summary("bare_text", False)}
     result["ratio"] = result["kronolux"]["median_ms"] / result["bare"]["median_ms"]
     result["goal_ratio"] = 1.2
     return result
