@@ -187,7 +187,24 @@ TGraphicControl::TGraphicControl(TForm *owner) : QObject(owner), owner(owner)
 
 void TGraphicControl::SetBounds(int left, int top, int width, int height)
 {
+    // A fit put off comes first, as it would have come without the delay.
+    settle();
     setBoundsRect(QRect(left, top, width, height));
+}
+
+void TGraphicControl::fitLater()
+{
+    fitPending = true;
+}
+
+void TGraphicControl::settle() const
+{
+    if (fitPending) {
+        // Every control is made by new on its form, never const.
+        auto *self = const_cast<TGraphicControl *>(this);
+        self->fitPending = false;
+        self->fit();
+    }
 }
 
 void TGraphicControl::setBoundsRect(const QRect &rect)
@@ -280,6 +297,18 @@ void TLabel::fontChanged()
 }
 
 void TLabel::AdjustBounds()
+{
+    if (!autoSize) {
+        return;
+    }
+    // The old place is given back to the form at once; the new one is taken
+    // when the label is next asked for it, at the latest just before the
+    // form paints: a caption written many times in one go is measured once.
+    invalidate();
+    fitLater();
+}
+
+void TLabel::fit()
 {
     if (!autoSize) {
         return;
@@ -936,7 +965,13 @@ void TForm::releaseLostButtons()
 
 bool TForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::ApplicationFontChange) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::UpdateRequest) {
+        // Before any paint: every control in its place, its new place marked
+        // for painting with the rest.
+        for (const TGraphicControl *control : graphics) {
+            control->settle();
+        }
+    } else if (event->type() == QEvent::ApplicationFontChange) {
         LargeText::Forget();
         for (TGraphicControl *control : graphics) {
             if (auto *label = qobject_cast<TLabel *>(control)) {

@@ -125,11 +125,15 @@ class TGraphicControl : public QObject
 public:
     explicit TGraphicControl(TForm *owner);
 
-    int Left() const { return bounds.x(); }
-    int Top() const { return bounds.y(); }
-    int Width() const { return bounds.width(); }
-    int Height() const { return bounds.height(); }
-    QRect BoundsRect() const { return bounds; }
+    int Left() const { return BoundsRect().x(); }
+    int Top() const { return BoundsRect().y(); }
+    int Width() const { return BoundsRect().width(); }
+    int Height() const { return BoundsRect().height(); }
+    QRect BoundsRect() const
+    {
+        settle();
+        return bounds;
+    }
     void SetBounds(int left, int top, int width, int height);
     bool Visible() const { return visible; }
     void SetVisible(bool value);
@@ -144,11 +148,22 @@ public:
 protected:
     void invalidate() const;
     void setBoundsRect(const QRect &rect);
+    // A control that sizes itself to its contents measures them once, when
+    // its place is next asked for or the form is about to paint, however
+    // often they change before: a caption built up piece by piece, or the
+    // first fits made before the window's fonts are all registered, are not
+    // measured at every step.
+    void fitLater();
+    virtual void fit() {}
 
 private:
+    friend class TForm;
+    void settle() const;
+
     TForm *owner;
     QRect bounds;
     bool visible = true;
+    bool fitPending = false;
 };
 
 class TLabel : public TGraphicControl
@@ -172,11 +187,15 @@ public:
     void SetAutoSize(bool value);
 
     // Fits an auto-sized label to its caption: a right-justified one keeps
-    // its right edge, any other its left edge.
+    // its right edge, any other its left edge. The fit waits until the
+    // label's place is needed.
     void AdjustBounds();
     // Resolves the face again, as after a font was registered, and re-fits.
     void RefreshFont();
     void Paint(QPainter &painter) const override;
+
+protected:
+    void fit() override;
 
 private:
     void fontChanged();

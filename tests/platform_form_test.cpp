@@ -235,6 +235,9 @@ private Q_SLOTS:
     // Labels.
     void labelFitsItsCaption_data();
     void labelFitsItsCaption();
+    void labelPlacedByHandAfterPutOffFitStaysThere();
+    void labelsAreFittedBeforeFirstPaint();
+    void captionBuiltUpIsPaintedWholeInOnePaint();
     void emptyCaptionTakesOneBlank();
     void labelRepaintsOnlyOnChange_data();
     void labelRepaintsOnlyOnChange();
@@ -509,12 +512,18 @@ void PlatformFormTest::labelFitsItsCaption_data()
     QTest::addColumn<QString>("firstCaption");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("height");
-    QTest::newRow("left, growing") << taLeftJustify << u"0"_s << u"00000"_s << 20;
-    QTest::newRow("centred, growing") << taCenter << u"0"_s << u"00000"_s << 20;
-    QTest::newRow("right, growing") << taRightJustify << u"0"_s << u"00000"_s << 20;
-    QTest::newRow("right, shrinking") << taRightJustify << u"00000"_s << u"1"_s << 20;
-    QTest::newRow("right, larger font") << taRightJustify << u"12"_s << u"12"_s << 40;
-    QTest::newRow("left, larger font") << taLeftJustify << u"12"_s << u"12"_s << 40;
+    // A form not yet shown fits its labels when their places are asked for;
+    // a shown one at once.
+    QTest::addColumn<bool>("shown");
+    for (const bool shown : {false, true}) {
+        const char *form = shown ? ", shown" : "";
+        QTest::addRow("left, growing%s", form) << taLeftJustify << u"0"_s << u"00000"_s << 20 << shown;
+        QTest::addRow("centred, growing%s", form) << taCenter << u"0"_s << u"00000"_s << 20 << shown;
+        QTest::addRow("right, growing%s", form) << taRightJustify << u"0"_s << u"00000"_s << 20 << shown;
+        QTest::addRow("right, shrinking%s", form) << taRightJustify << u"00000"_s << u"1"_s << 20 << shown;
+        QTest::addRow("right, larger font%s", form) << taRightJustify << u"12"_s << u"12"_s << 40 << shown;
+        QTest::addRow("left, larger font%s", form) << taLeftJustify << u"12"_s << u"12"_s << 40 << shown;
+    }
 }
 
 void PlatformFormTest::labelFitsItsCaption()
@@ -523,10 +532,15 @@ void PlatformFormTest::labelFitsItsCaption()
     QFETCH(QString, firstCaption);
     QFETCH(QString, caption);
     QFETCH(int, height);
+    QFETCH(bool, shown);
 
     TForm form;
     auto *label = new TLabel(&form);
     label->SetBounds(100, 10, 1, 1);
+    if (shown) {
+        form.resize(400, 100);
+        form.show();
+    }
     label->SetAlignment(alignment);
     label->Font()->Assign(TestFace, 20, 0, clBlack);
     label->SetCaption(firstCaption);
@@ -545,6 +559,70 @@ void PlatformFormTest::labelFitsItsCaption()
     } else {
         QCOMPARE(label->Left(), first.left());
     }
+}
+
+void PlatformFormTest::labelPlacedByHandAfterPutOffFitStaysThere()
+{
+    TForm form;
+    form.resize(400, 100);
+    auto *label = new TLabel(&form);
+    label->SetBounds(100, 10, 1, 1);
+    label->Font()->Assign(TestFace, 20, 0, clBlack);
+    label->SetCaption(u"00000"_s);
+    label->SetBounds(5, 6, 7, 8);
+    QCOMPARE(label->BoundsRect(), QRect(5, 6, 7, 8));
+    form.show();
+    QCOMPARE(label->BoundsRect(), QRect(5, 6, 7, 8));
+    // The next caption fits it again, from where it was put.
+    label->SetCaption(u"0"_s);
+    QCOMPARE(label->BoundsRect(), QRect(QPoint(5, 6), QSize(QFontMetrics(testFont(20)).horizontalAdvance(u"0"_s),
+                                                            QFontMetrics(testFont(20)).height())));
+}
+
+void PlatformFormTest::labelsAreFittedBeforeFirstPaint()
+{
+    TForm form;
+    form.resize(400, 100);
+    auto *label = new TLabel(&form);
+    label->SetBounds(10, 10, 1, 1);
+    label->Font()->Assign(TestFace, 20, 0, clBlack);
+    label->SetColor(clYellow);
+    label->SetCaption(u"00000"_s);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = form.grab().toImage();
+    const QSize fitted(QFontMetrics(testFont(20)).horizontalAdvance(u"00000"_s), QFontMetrics(testFont(20)).height());
+    // The label's ground reaches its fitted right edge, not the 1 px it was given.
+    QCOMPARE(shot.pixelColor(10 + fitted.width() - 1, 10 + fitted.height() / 2), QColor(Qt::yellow));
+    QVERIFY(shot.pixelColor(10 + fitted.width() + 1, 10 + fitted.height() / 2) != QColor(Qt::yellow));
+}
+
+void PlatformFormTest::captionBuiltUpIsPaintedWholeInOnePaint()
+{
+    PaintCountingForm form;
+    addPicture(&form, u"background"_s, {0, 0, 300, 100}, Qt::gray);
+    TLabel *label = addLabel(&form, u"label"_s, {10, 10, 20, 30}, u"0"_s);
+    label->SetAutoSize(true);
+    form.FinishLayout();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.paints > 0);
+    QCoreApplication::processEvents();
+    form.forget();
+
+    // As a scramble is written: the caption grows a piece at a time.
+    QString caption;
+    for (int i = 0; i < 8; ++i) {
+        caption += u"0 "_s;
+        label->SetCaption(caption);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(testFont(20));
+    const QRect grown(10, 10, metrics.horizontalAdvance(caption), metrics.height());
+    QCOMPARE(form.paints, 1);
+    QVERIFY((QRegion(grown) - form.painted).isEmpty());
+    QCOMPARE(label->BoundsRect(), grown);
 }
 
 void PlatformFormTest::emptyCaptionTakesOneBlank()
