@@ -275,7 +275,9 @@ def server_time(d):
 
 
 def title_of(d, window):
-    prop = window.get_full_property(d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING"))
+    # In one request (up to 4 KiB): asked in two, a title that shrinks in
+    # between makes the second ask fail with BadValue.
+    prop = window.get_property(d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING"), 0, 1024)
     if prop is not None:
         value = prop.value
         return value.decode("utf-8") if isinstance(value, bytes) else value

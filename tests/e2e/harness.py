@@ -35,6 +35,8 @@ SKIP = 77
 
 MAIN_TITLE = "Velantropic Timer"
 COMMAND_TITLE = "Kronolux Timer"
+# Titles are read in one request of this many 32-bit words (4 KiB).
+TITLE_WORDS = 1024
 CLIENT_SIZE = (782, 289)
 
 # Window coordinates of the clock: six digit cells of 42 x 83 pixels, tops
@@ -554,7 +556,11 @@ class Desktop:
     def title_of(self, window=None):
         window = window or self.window
         utf8 = self.display.intern_atom("UTF8_STRING")
-        prop = window.get_full_property(self.display.intern_atom("_NET_WM_NAME"), utf8)
+        # One request for the whole title: get_full_property asks twice when
+        # the first reply is short, and a title that shrinks in between (the
+        # program retitles itself after every accept and Reset) makes the
+        # second ask fail with BadValue.
+        prop = window.get_property(self.display.intern_atom("_NET_WM_NAME"), utf8, 0, TITLE_WORDS)
         if prop is not None:
             value = prop.value
             return value.decode("utf-8") if isinstance(value, bytes) else value
