@@ -790,9 +790,11 @@ TGraphicControl *TForm::GraphicControlAt(QPoint point) const
 
 void TForm::FinishLayout()
 {
+    // Every control as it was placed: a label's fit to its caption, made
+    // once the window's fonts are all in, is not waited for here.
     QRect extent;
     for (const TGraphicControl *control : graphics) {
-        extent |= control->BoundsRect();
+        extent |= control->bounds;
     }
     std::vector<TWinControl *> stops;
     const auto children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);

@@ -427,7 +427,8 @@ public:
     // focus on the first tab stop.
     void Show();
 
-    // Sizes the client area to the controls and links the tab stops in tab
+    // Sizes the client area to the controls as they were placed (before any
+    // label fits itself to its caption) and links the tab stops in tab
     // order; called once the controls are made.
     void FinishLayout();
 

@@ -881,9 +881,13 @@ void PlatformFormTest::windowFitsItsControlsAndKeepsItsSize()
     auto *button = new TButton(&form);
     button->SetBounds(100, 80, 60, 30);
     addLabel(&form, u"label"_s, {20, 105, 30, 20}, u"x"_s);
+    // A label that will fit itself to a long caption counts as it was placed.
+    TLabel *growing = addLabel(&form, u"growing"_s, {10, 10, 20, 20}, u"a caption far wider than the window"_s);
+    growing->SetAutoSize(true);
     form.FinishLayout();
 
     QCOMPARE(form.size(), QSize(160, 125));
+    QVERIFY(growing->Width() > 160);
     QCOMPARE(form.minimumSize(), form.size());
     QCOMPARE(form.maximumSize(), form.size());
     form.resize(300, 300);
