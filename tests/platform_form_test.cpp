@@ -121,6 +121,18 @@ public:
         painted = QRegion();
     }
 
+    // Shows the form, lets its first paints happen and forgets them.
+    bool showAndForgetFirstPaints()
+    {
+        show();
+        if (!QTest::qWaitForWindowExposed(this) || !QTest::qWaitFor([this] { return paints > 0; })) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        forget();
+        return true;
+    }
+
 protected:
     void paintEvent(QPaintEvent *event) override
     {
@@ -604,11 +616,7 @@ void PlatformFormTest::captionBuiltUpIsPaintedWholeInOnePaint()
     TLabel *label = addLabel(&form, u"label"_s, {10, 10, 20, 30}, u"0"_s);
     label->SetAutoSize(true);
     form.FinishLayout();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(form.paints > 0);
-    QCoreApplication::processEvents();
-    form.forget();
+    QVERIFY(form.showAndForgetFirstPaints());
 
     // As a scramble is written: the caption grows a piece at a time.
     QString caption;
@@ -681,11 +689,7 @@ void PlatformFormTest::labelRepaintsOnlyOnChange()
     TLabel *label = addLabel(&form, u"label"_s, {10, 10, 120, 40}, u"Abc"_s);
     label->SetColor(clGreen);
     form.FinishLayout();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(form.paints > 0);
-    QCoreApplication::processEvents();
-    form.forget();
+    QVERIFY(form.showAndForgetFirstPaints());
 
     same(label);
     QCoreApplication::processEvents();

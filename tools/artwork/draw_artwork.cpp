@@ -753,13 +753,11 @@ QImage drawIcon(int size)
     return icon;
 }
 
-void save(const QImage &image, const QString &dir, const QString &name)
+// An application icon, on its clear ground, for the desktop's menus.
+void saveIcon(const QImage &image, const QString &dir, const QString &name)
 {
-    // Pictures with a clear ground keep their alpha channel; the others are
-    // plain 24-bit colour.
     const QString path = dir + u'/' + name;
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888;
-    if (!image.convertToFormat(format).save(path, "PNG")) {
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
         fail(u"cannot write %1"_s.arg(path));
     }
 }
@@ -821,7 +819,7 @@ int main(int argc, char *argv[])
     }
 
     for (const int size : {16, 32, 48, 64, 128, 256}) {
-        save(drawIcon(size), outDir, u"icon_%1.png"_s.arg(size));
+        saveIcon(drawIcon(size), outDir, u"icon_%1.png"_s.arg(size));
     }
     // The window's own icon, shown by the program without an image reader.
     savePicture(drawIcon(32), outDir, u"window_icon.pic"_s);
