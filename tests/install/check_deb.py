@@ -130,7 +130,10 @@ def install_into_fresh_root(deb, depends, scratch):
     if os.geteuid() != 0:
         installed.require("fakeroot")
         command = ["fakeroot", "--"] + command + ["--force-not-root"]
-    run(command + ["--install", deb])
+    # dpkg looks for ldconfig and start-stop-daemon on the PATH, and a normal
+    # user's PATH on Debian has no sbin folder.
+    path = os.pathsep.join([os.environ.get("PATH", os.defpath), "/usr/sbin", "/sbin"])
+    run(command + ["--install", deb], env=dict(os.environ, PATH=path))
 
     state = run(["dpkg-query", f"--admindir={admin}", "--show", "--showformat=${Status}", COMMAND])
     check(state == "install ok installed", f"the package is {state!r} in the fresh root")
