@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a task needs, when any of them is missing.
 #   scripts/deps.sh build   compiler, CMake, Qt 6, the font and artwork tools
-#   scripts/deps.sh run     + a virtual X server for machines without a display
-#   scripts/deps.sh test    + the X tools the end-to-end tests drive the program with
+#   scripts/deps.sh run     + Qt's Wayland plugin, and a virtual X server for
+#                             machines without a display
+#   scripts/deps.sh test    + the X and Wayland tools the end-to-end tests drive
+#                             the program with, and the package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
+#   scripts/deps.sh dev     + what only a developer uses: clang-format
 set -euo pipefail
 
+# libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing.
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
-    libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core clang-format file)
-run_packages=(xvfb xauth)
-test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils python3-xlib imagemagick desktop-file-utils appstream
-    fakeroot)
+    libxkbcommon-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file)
+run_packages=(qt6-wayland xvfb xauth)
+test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils python3-xlib imagemagick weston
+    desktop-file-utils appstream fakeroot lintian)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
+dev_packages=(clang-format)
 
 wanted=("${build_packages[@]}")
 for task in "$@"; do
@@ -20,6 +25,7 @@ for task in "$@"; do
     run) wanted+=("${run_packages[@]}") ;;
     test) wanted+=("${test_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+    dev) wanted+=("${dev_packages[@]}") ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
     esac
 done
@@ -38,6 +44,7 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "deps.sh: run as root or install sudo" >&2; exit 1; }
     sudo=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo drops DEBIAN_FRONTEND from the environment, so it goes on the command.
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
