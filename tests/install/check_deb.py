@@ -5,9 +5,9 @@ It is built with cpack into a scratch folder (nothing is built in the build
 folder; only its install manifest is written again) and must hold the same
 files as an install under /usr, owned by root with plain modes; the program
 carries no RUNPATH of its own. Its dependencies are Debian's Qt 6 runtime
-(the three libraries and the platform plugins, without which the program
-opens no window on X), the font the window texts use, and no development
-package. Finally dpkg installs it into a fresh root whose
+(the three libraries and the xcb and wayland platform plugins, without which
+the program opens no window), the font the window texts use, and no
+development package. Finally dpkg installs it into a fresh root whose
 package database holds just those dependencies, as this machine has them:
 dpkg must accept the versions and register every file of the package.
 
@@ -32,6 +32,7 @@ REQUIRED = {
     "libqt6gui6": "Qt 6 painting and fonts",
     "libqt6widgets6": "Qt 6 widgets",
     "qt6-qpa-plugins": "the xcb platform plugin that opens the window on X",
+    "qt6-wayland": "the wayland platform plugin, for a Wayland session without Xwayland",
     "fonts-liberation2": "Liberation Sans for the window's Arial texts",
 }
 
