@@ -1,5 +1,6 @@
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
+#include "command_line.h"
 #include "font_warmup.h"
 #include "x11_display.h"
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = AnswerCommandLine(argc, argv, KX_VERSION)) {
+        return *status;
+    }
     PrepareX11Display();
     const FontWarmUp fonts;
     QApplication qtApplication(argc, argv);

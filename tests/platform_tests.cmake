@@ -14,3 +14,11 @@ add_dependencies(platform_font_test kx_font)
 
 # The embedded pictures come with the window's artwork.
 kx_add_test(picture_file_test LIBS kx_platform kx_artwork)
+
+# The program's options: the reading as a table, and the built program
+# answering without a display.
+kx_add_test(command_line_test LIBS kx_platform)
+add_test(NAME program_options
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kronolux> -DVERSION=${PROJECT_VERSION}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/program_options.cmake)
+set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line: the program's own options are answered, Qt's own pass
+// through untouched (a session manager restarts the program with -session),
+// and anything else is a usage error with status 2.
+#include "command_line.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reply_data();
+    void reply();
+    void versionNamesProgramAndVersion();
+};
+
+void CommandLineTest::reply_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("openWindow");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("output"); // a part of the standard output; empty: none
+    QTest::addColumn<QString>("error");  // a part of the standard error; empty: none
+
+    const QString usage = u"Usage: kronolux"_s;
+    const QString version = u"kronolux 1.2.3\n"_s;
+    QTest::newRow("no arguments") << QStringList() << true << 0 << QString() << QString();
+    QTest::newRow("--help") << QStringList{u"--help"_s} << false << 0 << usage << QString();
+    QTest::newRow("-h") << QStringList{u"-h"_s} << false << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << false << 0 << version << QString();
+    QTest::newRow("help after a Qt option")
+        << QStringList{u"-platform"_s, u"xcb"_s, u"--help"_s} << false << 0 << usage << QString();
+    QTest::newRow("Qt option's value that reads like --help")
+        << QStringList{u"-qwindowtitle"_s, u"--help"_s} << true << 0 << QString() << QString();
+    QTest::newRow("Qt's options") << QStringList{u"-platform"_s,    u"wayland"_s,
+                                                 u"-display"_s,     u":1"_s,
+                                                 u"-session"_s,     u"10d2_1"_s,
+                                                 u"-reverse"_s,     u"--style"_s,
+                                                 u"fusion"_s,       u"-style=fusion"_s,
+                                                 u"-name"_s,        u"kx"_s,
+                                                 u"-widgetcount"_s, u"-qmljsdebugger=port:1234"_s}
+                                  << true << 0 << QString() << QString();
+    QTest::newRow("Qt's option with two dashes")
+        << QStringList{u"--platform"_s, u"offscreen"_s} << true << 0 << QString() << QString();
+    QTest::newRow("unknown long option")
+        << QStringList{u"--fullscreen"_s} << false << 2 << QString()
+        << u"kronolux: unknown option '--fullscreen'\nTry 'kronolux --help' for more information.\n"_s;
+    QTest::newRow("unknown short option")
+        << QStringList{u"-x"_s} << false << 2 << QString() << u"unknown option '-x'"_s;
+    QTest::newRow("Qt option that takes no '='")
+        << QStringList{u"-platform=wayland"_s} << false << 2 << QString() << u"unknown option '-platform=wayland'"_s;
+    QTest::newRow("unknown option before --help")
+        << QStringList{u"--bogus"_s, u"--help"_s} << false << 2 << QString() << u"unknown option '--bogus'"_s;
+    QTest::newRow("file") << QStringList{u"times.txt"_s} << false << 2 << QString()
+                          << u"kronolux: unexpected argument 'times.txt'\n"_s;
+    QTest::newRow("Qt option without its value")
+        << QStringList{u"-reverse"_s, u"-session"_s} << false << 2 << QString() << u"option '-session' needs a value"_s;
+}
+
+void CommandLineTest::reply()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, openWindow);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    const CommandLineReply reply = ReadCommandLine(arguments, u"1.2.3"_s);
+    QCOMPARE(reply.openWindow, openWindow);
+    QCOMPARE(reply.exitStatus, exitStatus);
+    if (output.isEmpty()) {
+        QVERIFY2(reply.standardOutput.isEmpty(), qPrintable(reply.standardOutput));
+    } else {
+        QVERIFY2(reply.standardOutput.contains(output), qPrintable(reply.standardOutput));
+    }
+    if (error.isEmpty()) {
+        QVERIFY2(reply.standardError.isEmpty(), qPrintable(reply.standardError));
+    } else {
+        QVERIFY2(reply.standardError.contains(error), qPrintable(reply.standardError));
+    }
+}
+
+void CommandLineTest::versionNamesProgramAndVersion()
+{
+    const QStringList lines = ReadCommandLine({u"--version"_s}, u"1.2.3"_s).standardOutput.split(u'\n');
+    QCOMPARE(lines.first(), u"kronolux 1.2.3"_s);
+    QVERIFY(lines.contains(u"License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."_s));
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "command_line_test.moc"

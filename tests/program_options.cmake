@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The built program answers --help and --version, and refuses an unknown
+# option, before it connects to any display: it runs here with none at all,
+# where opening the application would abort.
+#   cmake -DPROGRAM=<kronolux> -DVERSION=<version> -P program_options.cmake
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+unset(ENV{QT_QPA_PLATFORM})
+
+set(failures 0)
+function(expect status output_pattern error_pattern)
+    execute_process(COMMAND ${PROGRAM} ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error
+                    TIMEOUT 20)
+    if(NOT result STREQUAL status OR NOT output MATCHES "${output_pattern}" OR NOT error MATCHES "${error_pattern}")
+        message(SEND_ERROR "kronolux ${ARGN}: status ${result} (wanted ${status})\n"
+                           "stdout:\n${output}\nstderr:\n${error}")
+    endif()
+endfunction()
+
+expect(0 "^Usage: kronolux .*kronolux\\(1\\)" "^$" --help)
+expect(0 "^kronolux ${VERSION}\nCopyright" "^$" --version)
+expect(2 "^$" "^kronolux: unknown option '--no-such-option'\n" --no-such-option)
