@@ -5,12 +5,15 @@ The program folder holds the executable and the clock font (the program looks
 for the font beside itself only); the command on the PATH is a relative link
 to the executable, so the prefix can move; the menu entry, the icons at the
 usual sizes and the AppStream data name each other by the application's id;
-the AppStream release is the project's version and its screenshot is the one
-the repository ships.
+the AppStream release is the project's version, and the AppStream data name
+no web address. The manual page and the Debian documents (copyright,
+changelog) are in place, and the licence is the same in the repository's
+LICENSE, the copyright file and the AppStream data.
 
 Usage: check_layout.py <cmake> <build folder> <source folder>
 """
 
+import gzip
 import os
 import re
 import sys
@@ -64,15 +67,7 @@ def check_menu_entry(prefix):
     check_icons(prefix, entry.get("Icon"))
 
 
-def screenshot_in_repository(url, source_dir):
-    """The repository file a screenshot URL serves: the path after the branch
-    of a raw.githubusercontent.com address."""
-    match = re.fullmatch(r"https://raw\.githubusercontent\.com/[^/]+/[^/]+/[^/]+/(.+)", url)
-    check(match is not None, f"the screenshot {url} is not a file of the repository")
-    return os.path.join(source_dir, match[1])
-
-
-def check_metainfo(prefix, source_dir, version):
+def check_metainfo(prefix, version):
     path = os.path.join(prefix, "share", "metainfo", f"{APP_ID}.metainfo.xml")
     root = installed.read_metainfo(path)
     check(root.get("type") == "desktop-application", f"component type {root.get('type')}")
@@ -85,20 +80,33 @@ def check_metainfo(prefix, source_dir, version):
     releases = [r.get("version") for r in root.findall("releases/release")]
     check(releases and releases[0] == version, f"the newest release is {releases[:1]}, the project is at {version}")
 
-    shots = root.findall("screenshots/screenshot")
-    check([s.get("type") for s in shots].count("default") == 1, "not exactly one default screenshot")
-    for shot in shots:
-        image = shot.find("image")
-        check(image is not None and image.text, "a screenshot without an image")
-        url = image.text.strip()
-        check(url.startswith("https://"), f"the screenshot {url} is not an https address")
-        local = screenshot_in_repository(url, source_dir)
-        check(os.path.isfile(local), f"the screenshot {url} names {local}, which the repository lacks")
-        width, height = installed.png_size(local)
-        if image.get("width") is not None:
-            declared = (int(image.get("width")), int(image.get("height")))
-            check(declared == (width, height), f"the screenshot is declared {declared}, the file is {(width, height)}")
-        check(shot.findtext("caption"), "a screenshot without a caption")
+    # The project has no public home yet: an address in the metadata could
+    # only lead nowhere.
+    addresses = [element.tag for element in root.iter() if (element.text or "").strip().startswith("http")]
+    check(not addresses, f"the metadata names web addresses in {addresses}")
+    return root.findtext("project_license")
+
+
+def check_documents(prefix, source_dir, version, project_license):
+    with gzip.open(os.path.join(prefix, "share", "man", "man1", f"{COMMAND}.1.gz"), "rt", encoding="utf-8") as page:
+        check(f".TH {COMMAND.upper()} 1 " in page.read(), "the manual page has no .TH line for section 1")
+    with gzip.open(os.path.join(prefix, "share", "doc", COMMAND, "changelog.gz"), "rt", encoding="utf-8") as log:
+        first = log.readline()
+    check(first.startswith(f"{COMMAND} ({version}) "), f"the changelog begins with {first!r}, not version {version}")
+
+    with open(os.path.join(prefix, "share", "doc", COMMAND, "copyright"), encoding="utf-8") as copyright_file:
+        copyright_text = copyright_file.read()
+    check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
+          "the copyright file is not in Debian's machine-readable format")
+    licences = re.findall(r"^License: (\S+)$", copyright_text, re.MULTILINE)
+    check(licences and set(licences) == {project_license},
+          f"the copyright file names the licences {licences}, the AppStream data {project_license}")
+    check(project_license == "GPL-3.0-or-later", f"the AppStream data names the licence {project_license}")
+    check("/usr/share/common-licenses/GPL-3" in copyright_text, "the copyright file does not point to the GPL-3 text")
+    with open(os.path.join(source_dir, "LICENSE"), encoding="utf-8") as licence:
+        head = licence.read(200).split()
+    check(head[:6] == ["GNU", "GENERAL", "PUBLIC", "LICENSE", "Version", "3,"],
+          "the repository's LICENSE is not the GNU GPL version 3")
 
 
 def test(cmake, build_dir, source_dir):
@@ -111,7 +119,9 @@ def test(cmake, build_dir, source_dir):
               + "\n  missing: " + ", ".join(sorted(set(installed.INSTALLED_FILES) - set(files))))
         check_program(prefix)
         check_menu_entry(prefix)
-        check_metainfo(prefix, source_dir, installed.project_version(build_dir))
+        version = installed.project_version(build_dir)
+        project_license = check_metainfo(prefix, version)
+        check_documents(prefix, source_dir, version, project_license)
 
         # The prefix moves as a whole: the command still reaches the program.
         moved = os.path.join(scratch, "moved")

@@ -20,7 +20,8 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 # Every file an install puts down, relative to the prefix.
 INSTALLED_FILES = sorted(
     [f"{PROGRAM_DIR}/{COMMAND}", f"{PROGRAM_DIR}/{FONT}", f"bin/{COMMAND}",
-     f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml"]
+     f"share/applications/{APP_ID}.desktop", f"share/metainfo/{APP_ID}.metainfo.xml",
+     f"share/man/man1/{COMMAND}.1.gz", f"share/doc/{COMMAND}/copyright", f"share/doc/{COMMAND}/changelog.gz"]
     + [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES])
 
 
