@@ -14,7 +14,6 @@ dpkg must accept the versions and register every file of the package.
 Usage: check_deb.py <cpack> <build folder>
 """
 
-import glob
 import os
 import re
 import subprocess
@@ -37,18 +36,6 @@ REQUIRED = {
 }
 
 PREFIX = "usr"
-
-
-def build_package(cpack, build_dir, out):
-    # With the Makefile generator cpack first brings the whole build up to
-    # date (its preinstall target). Like cmake --install, the test packs the
-    # build as it finds it and builds nothing in the build folder: under the
-    # name of a generator without that step, cpack goes straight to the install.
-    run([cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out,
-         "-D", "CPACK_CMAKE_GENERATOR=Ninja"])
-    debs = glob.glob(os.path.join(glob.escape(out), "*.deb"))
-    check(len(debs) == 1, f"cpack made {debs}, not one .deb")
-    return debs[0]
 
 
 def parse_depends(text):
@@ -159,7 +146,7 @@ def check_no_runpath(program):
 def test(cpack, build_dir):
     installed.require("dpkg", "dpkg-deb", "dpkg-query", "readelf")
     with tempfile.TemporaryDirectory(prefix="kx-deb-") as scratch:
-        deb = build_package(cpack, build_dir, os.path.join(scratch, "out"))
+        deb = installed.build_package(cpack, build_dir, os.path.join(scratch, "out"))
         depends = check_fields(deb, build_dir)
         check_contents(deb)
         program = install_into_fresh_root(deb, depends, scratch)

@@ -1,7 +1,9 @@
 """What the install tests share: installing the build into a prefix of their
-own, and reading the menu entry, the AppStream data and PNG headers."""
+own or packing it with cpack, and reading the menu entry, the AppStream data
+and PNG headers."""
 
 import configparser
+import glob
 import os
 import shutil
 import struct
@@ -68,6 +70,19 @@ def run(command, **kwargs):
 def install(cmake, build_dir, prefix):
     """`cmake --install` of the build into `prefix`."""
     run([cmake, "--install", build_dir, "--prefix", prefix])
+
+
+def build_package(cpack, build_dir, out):
+    """The .deb that cpack makes of the build in the folder `out`."""
+    # With the Makefile generator cpack first brings the whole build up to
+    # date (its preinstall target). Like cmake --install, the tests pack the
+    # build as they find it and build nothing in the build folder: under the
+    # name of a generator without that step, cpack goes straight to the install.
+    run([cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out,
+         "-D", "CPACK_CMAKE_GENERATOR=Ninja"])
+    debs = glob.glob(os.path.join(glob.escape(out), "*.deb"))
+    check(len(debs) == 1, f"cpack made {debs}, not one .deb")
+    return debs[0]
 
 
 def files_under(root):
