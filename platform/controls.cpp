@@ -878,6 +878,12 @@ void TForm::paintEvent(QPaintEvent *event)
 
 namespace {
 
+// The buttons the controls take: left, right and middle. A mouse's further
+// buttons (back, forward and the rest) have no counterpart in the program's
+// handlers and reach no control, so that a stray thumb click works no
+// picture button.
+constexpr Qt::MouseButtons ControlButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+
 TMouseButton MouseButtonOf(Qt::MouseButton button)
 {
     return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
@@ -887,6 +893,9 @@ TMouseButton MouseButtonOf(Qt::MouseButton button)
 
 void TForm::mousePressEvent(QMouseEvent *event)
 {
+    if (!ControlButtons.testFlag(event->button())) {
+        return;
+    }
     const QPoint point = event->position().toPoint();
     if (!captured) {
         captured = GraphicControlAt(point);
@@ -914,14 +923,15 @@ void TForm::mousePressEvent(QMouseEvent *event)
 void TForm::mouseReleaseEvent(QMouseEvent *event)
 {
     TGraphicControl *control = captured;
-    if (!control) {
+    if (!control || !ControlButtons.testFlag(event->button())) {
         return;
     }
-    held &= event->buttons();
-    if (event->buttons() == Qt::NoButton) {
+    const Qt::MouseButtons stillHeld = event->buttons() & ControlButtons;
+    held &= stillHeld;
+    if (stillHeld == Qt::NoButton) {
         captured = nullptr;
     }
-    deliverRelease(control, event->button(), event->position().toPoint(), event->modifiers(), event->buttons());
+    deliverRelease(control, event->button(), event->position().toPoint(), event->modifiers(), stillHeld);
 }
 
 void TForm::deliverRelease(TGraphicControl *control, Qt::MouseButton button, QPoint point,

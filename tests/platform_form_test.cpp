@@ -417,6 +417,12 @@ void PlatformFormTest::pressGoesToTopmostVisibleControl_data()
     QTest::newRow("panel") << QPoint(30, 110) << left << QStringList();
     QTest::newRow("right button: no click")
         << QPoint(30, 30) << Qt::RightButton << QStringList{u"picture:down"_s, u"picture:up"_s};
+    QTest::newRow("middle button: no click")
+        << QPoint(30, 30) << Qt::MiddleButton << QStringList{u"picture:down"_s, u"picture:up"_s};
+    // A mouse's further buttons have no counterpart in the handlers.
+    QTest::newRow("back button: nothing") << QPoint(30, 30) << Qt::BackButton << QStringList();
+    QTest::newRow("forward button on the background: nothing") << QPoint(10, 140) << Qt::ForwardButton << QStringList();
+    QTest::newRow("extra button: nothing") << QPoint(30, 30) << Qt::ExtraButton5 << QStringList();
 }
 
 void PlatformFormTest::pressGoesToTopmostVisibleControl()
