@@ -575,14 +575,25 @@ void TListBox::paintEvent(QPaintEvent *event)
         }
         painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, items.texts.at(row));
-        if (selected && hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.backgroundColor = palette().color(QPalette::Highlight);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
     }
+    if (hasFocus()) {
+        paintFocusMark(painter);
+    }
+}
+
+void TListBox::paintFocusMark(QPainter &painter) const
+{
+    // The mark goes round the whole inside of the list, so that it shows
+    // with the list empty, and does not vanish into the colour of a selected
+    // row. It shows however the focus came: a click on the list is how the
+    // keys usually get lost to it, and some styles draw the mark only after
+    // a move by the keyboard.
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = viewport()->rect();
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void TListBox::selectRowAt(int y)

@@ -344,6 +344,7 @@ private:
     void scrollTo(int index);
     int rowAt(int y) const;
     void selectRowAt(int y);
+    void paintFocusMark(QPainter &painter) const;
 
     TStrings items{this};
     int itemIndex = -1;
