@@ -3,6 +3,7 @@
 #include "controls.h"
 
 #include "forms.h"
+#include "key_letters.h"
 #include "large_text.h"
 
 #include <QApplication>
@@ -102,6 +103,15 @@ WORD VirtualKeyOf(int qtKey)
     default:
         return 0;
     }
+}
+
+WORD VirtualKeyOf(const QKeyEvent &event)
+{
+    const WORD key = VirtualKeyOf(event.key());
+    if (key != 0 || !IsNonLatinLetter(event.key())) {
+        return key;
+    }
+    return LatinLetterKeyOfScanCode(event.nativeScanCode());
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -421,7 +431,7 @@ void TButton::SetCaption(const QString &value)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    WORD key = VirtualKeyOf(event->key());
+    WORD key = VirtualKeyOf(*event);
     if (OnKeyDown) {
         Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
     }
@@ -433,7 +443,7 @@ void TButton::keyReleaseEvent(QKeyEvent *event)
     // The keyboard's auto-repeat is a run of key-downs; a release that only
     // stands between two repeats is no release.
     if (!event->isAutoRepeat() && OnKeyUp) {
-        WORD key = VirtualKeyOf(event->key());
+        WORD key = VirtualKeyOf(*event);
         Dispatch([&] { OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
     }
     QPushButton::keyReleaseEvent(event);

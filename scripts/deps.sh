@@ -7,7 +7,8 @@
 set -euo pipefail
 
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
-    libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core clang-format file)
+    libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core
+    clang-format file)
 run_packages=(xvfb xauth)
 test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils python3-xlib imagemagick desktop-file-utils appstream
     fakeroot)

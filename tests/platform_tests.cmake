@@ -14,3 +14,6 @@ add_dependencies(platform_font_test kx_font)
 
 # The embedded pictures come with the window's artwork.
 kx_add_test(picture_file_test LIBS kx_platform kx_artwork)
+
+# Letter keys under non-Latin keyboard layouts.
+kx_add_test(key_letters_test LIBS kx_platform)
