@@ -10,8 +10,8 @@ build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools 
     libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core
     clang-format file)
 run_packages=(xvfb xauth)
-test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils python3-xlib imagemagick desktop-file-utils appstream
-    fakeroot)
+test_packages=(xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
+    desktop-file-utils appstream fakeroot)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 
 wanted=("${build_packages[@]}")
