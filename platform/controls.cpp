@@ -3,6 +3,7 @@
 #include "controls.h"
 
 #include "forms.h"
+#include "key_letters.h"
 #include "large_text.h"
 
 #include <QApplication>
@@ -102,6 +103,15 @@ WORD VirtualKeyOf(int qtKey)
     default:
         return 0;
     }
+}
+
+WORD VirtualKeyOf(const QKeyEvent &event)
+{
+    const WORD key = VirtualKeyOf(event.key());
+    if (key != 0 || !IsNonLatinLetter(event.key())) {
+        return key;
+    }
+    return LatinLetterKeyOfScanCode(event.nativeScanCode());
 }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -421,7 +431,7 @@ void TButton::SetCaption(const QString &value)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    WORD key = VirtualKeyOf(event->key());
+    WORD key = VirtualKeyOf(*event);
     if (OnKeyDown) {
         Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
     }
@@ -433,7 +443,7 @@ void TButton::keyReleaseEvent(QKeyEvent *event)
     // The keyboard's auto-repeat is a run of key-downs; a release that only
     // stands between two repeats is no release.
     if (!event->isAutoRepeat() && OnKeyUp) {
-        WORD key = VirtualKeyOf(event->key());
+        WORD key = VirtualKeyOf(*event);
         Dispatch([&] { OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
     }
     QPushButton::keyReleaseEvent(event);
@@ -575,14 +585,25 @@ void TListBox::paintEvent(QPaintEvent *event)
         }
         painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, items.texts.at(row));
-        if (selected && hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.backgroundColor = palette().color(QPalette::Highlight);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
     }
+    if (hasFocus()) {
+        paintFocusMark(painter);
+    }
+}
+
+void TListBox::paintFocusMark(QPainter &painter) const
+{
+    // The mark goes round the whole inside of the list, so that it shows
+    // with the list empty, and does not vanish into the colour of a selected
+    // row. It shows however the focus came: a click on the list is how the
+    // keys usually get lost to it, and some styles draw the mark only after
+    // a move by the keyboard.
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = viewport()->rect();
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void TListBox::selectRowAt(int y)
@@ -878,6 +899,12 @@ void TForm::paintEvent(QPaintEvent *event)
 
 namespace {
 
+// The buttons the controls take: left, right and middle. A mouse's further
+// buttons (back, forward and the rest) have no counterpart in the program's
+// handlers and reach no control, so that a stray thumb click works no
+// picture button.
+constexpr Qt::MouseButtons ControlButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+
 TMouseButton MouseButtonOf(Qt::MouseButton button)
 {
     return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
@@ -887,6 +914,9 @@ TMouseButton MouseButtonOf(Qt::MouseButton button)
 
 void TForm::mousePressEvent(QMouseEvent *event)
 {
+    if (!ControlButtons.testFlag(event->button())) {
+        return;
+    }
     const QPoint point = event->position().toPoint();
     if (!captured) {
         captured = GraphicControlAt(point);
@@ -914,14 +944,15 @@ void TForm::mousePressEvent(QMouseEvent *event)
 void TForm::mouseReleaseEvent(QMouseEvent *event)
 {
     TGraphicControl *control = captured;
-    if (!control) {
+    if (!control || !ControlButtons.testFlag(event->button())) {
         return;
     }
-    held &= event->buttons();
-    if (event->buttons() == Qt::NoButton) {
+    const Qt::MouseButtons stillHeld = event->buttons() & ControlButtons;
+    held &= stillHeld;
+    if (stillHeld == Qt::NoButton) {
         captured = nullptr;
     }
-    deliverRelease(control, event->button(), event->position().toPoint(), event->modifiers(), event->buttons());
+    deliverRelease(control, event->button(), event->position().toPoint(), event->modifiers(), stillHeld);
 }
 
 void TForm::deliverRelease(TGraphicControl *control, Qt::MouseButton button, QPoint point,

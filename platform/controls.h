@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class TForm;
 
@@ -83,9 +84,13 @@ using TMouseEvent = std::function<void(TObject *Sender, TMouseButton Button, TSh
 // and the program goes on with the next event.
 void Dispatch(const std::function<void()> &handler);
 
-// Windows virtual-key code of a Qt key event (space 32, letters 65..90, ...);
-// 0 where the key has none.
+// Windows virtual-key code of a Qt key (space 32, letters 65..90, ...); 0
+// where the key has none.
 WORD VirtualKeyOf(int qtKey);
+// The same for a key event. A letter key under a Cyrillic, Greek or other
+// non-Latin layout keeps the code of its Latin letter: the code names the
+// key, not the character.
+WORD VirtualKeyOf(const QKeyEvent &event);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
 
 // A control's font. Height is the character height in pixels (the em size).
@@ -344,6 +349,7 @@ private:
     void scrollTo(int index);
     int rowAt(int y) const;
     void selectRowAt(int y);
+    void paintFocusMark(QPainter &painter) const;
 
     TStrings items{this};
     int itemIndex = -1;

@@ -9,12 +9,13 @@
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
 set -euo pipefail
 
-# libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing.
+# libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing; the
+# program reads key letters from it too.
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
-    libxkbcommon-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file)
+    libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file)
 run_packages=(qt6-wayland xvfb xauth)
-test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils python3-xlib imagemagick weston
-    desktop-file-utils appstream fakeroot lintian)
+test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
+    weston desktop-file-utils appstream fakeroot lintian)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 

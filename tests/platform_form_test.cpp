@@ -277,6 +277,8 @@ private Q_SLOTS:
     void listMovesSelectionByKey();
     void listSelectsRowUnderPress();
     void listRefusesIndexOutside();
+    void focusIsMarked_data();
+    void focusIsMarked();
 
     // Errors.
     void errorInHandlerIsShownAndProgramGoesOn_data();
@@ -417,6 +419,12 @@ void PlatformFormTest::pressGoesToTopmostVisibleControl_data()
     QTest::newRow("panel") << QPoint(30, 110) << left << QStringList();
     QTest::newRow("right button: no click")
         << QPoint(30, 30) << Qt::RightButton << QStringList{u"picture:down"_s, u"picture:up"_s};
+    QTest::newRow("middle button: no click")
+        << QPoint(30, 30) << Qt::MiddleButton << QStringList{u"picture:down"_s, u"picture:up"_s};
+    // A mouse's further buttons have no counterpart in the handlers.
+    QTest::newRow("back button: nothing") << QPoint(30, 30) << Qt::BackButton << QStringList();
+    QTest::newRow("forward button on the background: nothing") << QPoint(10, 140) << Qt::ForwardButton << QStringList();
+    QTest::newRow("extra button: nothing") << QPoint(30, 30) << Qt::ExtraButton5 << QStringList();
 }
 
 void PlatformFormTest::pressGoesToTopmostVisibleControl()
@@ -1150,6 +1158,62 @@ void PlatformFormTest::listRefusesIndexOutside()
     QCOMPARE(list->Items()->Strings(2), u"2"_s);
     QVERIFY_THROWS_EXCEPTION(Exception, list->Items()->Strings(3));
     QVERIFY_THROWS_EXCEPTION(Exception, list->Items()->Strings(-1));
+}
+
+void PlatformFormTest::focusIsMarked_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("empty list") << u"list"_s << 0 << -1;
+    QTest::newRow("list with a selected row") << u"list"_s << 3 << 2;
+    QTest::newRow("list scrolled to its newest row") << u"list"_s << 40 << 39;
+    QTest::newRow("combo box") << u"combo"_s << 0 << -1;
+}
+
+// A list box or combo box that holds the focus looks different from one
+// that does not, also when a click put the focus there: the solver can see
+// where the keys went.
+void PlatformFormTest::focusIsMarked()
+{
+    QFETCH(QString, control);
+    QFETCH(int, entries);
+    QFETCH(int, selected);
+
+    TForm form;
+    auto *button = new TButton(&form);
+    button->SetBounds(0, 0, 40, 20);
+    TListBox *list = nullptr;
+    QWidget *target = nullptr;
+    if (control == u"list"_s) {
+        list = new TListBox(&form);
+        list->SetBounds(50, 0, 80, 100);
+        list->SetColor(0xCCCCCC);
+        target = list;
+    } else {
+        auto *combo = new TComboBox(&form);
+        combo->SetBounds(50, 0, 89, 26);
+        combo->SetColor(0xCCCCCC);
+        target = combo;
+    }
+    form.FinishLayout();
+    for (int i = 0; i < entries; ++i) {
+        list->Items()->Add(QString::number(i));
+    }
+    if (list) {
+        list->SetItemIndex(selected);
+    }
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(button->hasFocus());
+    const QImage unfocused = target->grab().toImage();
+
+    target->setFocus(Qt::MouseFocusReason);
+    QVERIFY(target->hasFocus());
+    QVERIFY(target->grab().toImage() != unfocused);
+
+    button->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(target->grab().toImage(), unfocused);
 }
 
 QTEST_MAIN(PlatformFormTest)

@@ -22,3 +22,6 @@ add_test(NAME program_options
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kronolux> -DVERSION=${PROJECT_VERSION}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/program_options.cmake)
 set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)
+
+# Letter keys under non-Latin keyboard layouts.
+kx_add_test(key_letters_test LIBS kx_platform)

@@ -1,6 +1,7 @@
 // The session commands: new session (picture and key Z), discard, POP and
 // the time query, each from every state of the stopwatch; the keys with
-// modifiers held; and the picture buttons under every mix of mouse buttons.
+// modifiers held; and the picture buttons under every mix of mouse buttons,
+// thumb buttons and wheel included.
 #include "session_log.h"
 #include "session_script.h"
 
@@ -39,19 +40,50 @@ const QList<std::pair<QString, QString>> stopwatchStates{
     {u"running"_s, u"H G U C1234"_s}, {u"stopped"_s, u"S1234"_s},
 };
 
+// The mouse buttons by the letter that names them in an event.
+Qt::MouseButton buttonNamed(QChar letter)
+{
+    switch (letter.unicode()) {
+    case u'R':
+        return Qt::RightButton;
+    case u'M':
+        return Qt::MiddleButton;
+    case u'B':
+        return Qt::BackButton;
+    case u'F':
+        return Qt::ForwardButton;
+    case u'X':
+        return Qt::ExtraButton4;
+    default:
+        return Qt::LeftButton;
+    }
+}
+
+// A turn of the wheel over a point, one notch up or down, as the window
+// gets it from the platform.
+void turnWheel(FormFixture &fixture, QPoint at, int notches)
+{
+    QWidget &window = fixture.window();
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
 // Mouse events on a picture, one word each: L, R or M for the left, right
-// or middle button, + pressed on the picture, - released on it, -@ released
-// far from it, and L2 the second press of a double click.
+// or middle button, B and F for a mouse's back and forward (thumb) buttons,
+// X for a further one, + pressed on the picture, - released on it, -@
+// released far from it, L2 the second press of a double click (B2 the same
+// with the back button); W+ and W- a notch of the wheel up or down over it.
 void mouse(FormFixture &fixture, const TImage *picture, const QString &event)
 {
     const QPoint on = picture->BoundsRect().center();
     const QPoint away(5, 5);
-    const Qt::MouseButton button = event.startsWith(u'R')   ? Qt::RightButton
-                                   : event.startsWith(u'M') ? Qt::MiddleButton
-                                                            : Qt::LeftButton;
-    if (event.endsWith(u'+')) {
+    const Qt::MouseButton button = buttonNamed(event.at(0));
+    if (event.startsWith(u'W')) {
+        turnWheel(fixture, on, event.endsWith(u'+') ? 1 : -1);
+    } else if (event.endsWith(u'+')) {
         fixture.mousePress(on, button);
-    } else if (event == u"L2"_s) {
+    } else if (event.endsWith(u'2')) {
         QTest::mouseDClick(&fixture.window(), button, Qt::NoModifier, on);
     } else if (event.endsWith(u"-@"_s)) {
         fixture.mouseRelease(away, button);
@@ -238,6 +270,20 @@ void SessionCommandsTest::pictureButtons_data()
         {"left released before right", {u"L+"_s, u"R+"_s, u"L-"_s, u"R-"_s}, u"--++"_s, 1},
         {"left click while right held", {u"R+"_s, u"L+"_s, u"L-"_s, u"R-"_s}, u"+-++"_s, 1},
         {"right released away while left held", {u"L+"_s, u"R+"_s, u"R-@"_s, u"L-@"_s}, u"--?+"_s, 1},
+        // A mouse's further buttons and its wheel have no part in the
+        // pictures: they neither press one in nor run its command, and a
+        // left click around them works as ever.
+        {"back click", {u"B+"_s, u"B-"_s}, u"++"_s, 0},
+        {"back released away", {u"B+"_s, u"B-@"_s}, u"++"_s, 0},
+        {"back double click", {u"B+"_s, u"B-"_s, u"B2"_s, u"B-"_s}, u"++++"_s, 0},
+        {"forward click", {u"F+"_s, u"F-"_s}, u"++"_s, 0},
+        {"extra button click", {u"X+"_s, u"X-"_s}, u"++"_s, 0},
+        {"wheel up and down", {u"W+"_s, u"W-"_s}, u"++"_s, 0},
+        {"back click, then left click", {u"B+"_s, u"B-"_s, u"L+"_s, u"L-"_s}, u"++-+"_s, 1},
+        {"forward click while left held", {u"L+"_s, u"F+"_s, u"F-"_s, u"L-"_s}, u"---+"_s, 1},
+        {"left released before back", {u"L+"_s, u"B+"_s, u"L-"_s, u"B-"_s}, u"--++"_s, 1},
+        {"left click while forward held", {u"F+"_s, u"L+"_s, u"L-"_s, u"F-"_s}, u"+-++"_s, 1},
+        {"wheel while left held", {u"L+"_s, u"W-"_s, u"L-"_s}, u"--+"_s, 1},
     };
     for (const char *picture : {"IM1", "IM_D1", "IM_P1", "IM_E1"}) {
         for (const auto &[name, events, shown, acts] : sequences) {
@@ -286,8 +332,11 @@ void SessionCommandsTest::pictureButtons()
         QCOMPARE(PopCount, acts);
     } else if (picture == u"IM_D1"_s) {
         QCOMPARE(session_script::entries(w), QStringList{u"00:10:00"_s});
-    } else {
+    }
+    if (!acted) {
+        // The list, the records, the count and the title as they were.
         QCOMPARE(session_script::state(w), sessionBefore);
+        QCOMPARE(PopCount, 0);
     }
     QCOMPARE(session_script::errorBoxes(fixture), QStringList());
 }

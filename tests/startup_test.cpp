@@ -235,6 +235,8 @@ void StartupTest::clickGivesKeysBack_data()
     QTest::newRow("bare background, top") << QPoint(300, 20) << true;
     QTest::newRow("bare background, by the dial") << QPoint(650, 160) << true;
     QTest::newRow("hidden hand pads") << QPoint(300, 250) << true;
+    QTest::newRow("logo") << QPoint(150, 20) << true;
+    QTest::newRow("small logo, bottom right") << QPoint(650, 262) << true;
     QTest::newRow("heading") << QPoint(40, 46) << false;
     QTest::newRow("clock digit") << QPoint(270, 100) << false;
     QTest::newRow("leading zero") << QPoint(230, 100) << false;

@@ -676,11 +676,19 @@ class Desktop:
 
     def key_down(self, name="space"):
         """Presses a key and leaves it down; returns the server's time stamp (ms)."""
-        return self._fake(X.KeyPress, self.keycode(name), xinput.RawKeyPress)
+        return self.key_down_code(self.keycode(name))
 
     def key_up(self, name="space"):
         """Releases a key; returns the server's time stamp (ms)."""
-        return self._fake(X.KeyRelease, self.keycode(name), xinput.RawKeyRelease)
+        return self.key_up_code(self.keycode(name))
+
+    def key_down_code(self, code):
+        """Presses the physical key with this key code, whatever the layout
+        makes of it; returns the server's time stamp (ms)."""
+        return self._fake(X.KeyPress, code, xinput.RawKeyPress)
+
+    def key_up_code(self, code):
+        return self._fake(X.KeyRelease, code, xinput.RawKeyRelease)
 
     def tap(self, name="space", hold=0.02):
         """Presses and releases a key, well within the auto-repeat delay;
