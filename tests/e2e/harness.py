@@ -96,6 +96,10 @@ LIST_AREA = (13, 63, 111, 276)
 
 PANEL_GREY = (204, 204, 204)
 
+# What the stopwatch can be doing, for Desktop.enter_state(): "time box" is a
+# running clock under the time query's box.
+STATES = ("idle", "holding", "ready", "running", "stopped", "time box")
+
 
 class Skip(Exception):
     """A tool the run needs is missing."""
@@ -351,6 +355,7 @@ class Desktop:
         self.start_program = start_program
         self.shots = 0
         self.launches = 0
+        self.servers = 0
         self.processes = []
         self.instances = []
         self.workdir = None
@@ -398,6 +403,7 @@ class Desktop:
             self.take_focus()
 
     def _start_server(self):
+        self.servers += 1
         auth = os.path.join(self.workdir, "Xauthority")
         open(auth, "wb").close()
         cookie = secrets.token_hex(16)
@@ -405,7 +411,8 @@ class Desktop:
         # it picks is added for the clients once it is known.
         subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", ".", cookie], check=True)
         read_end, write_end = os.pipe()
-        with open(os.path.join(self.artifacts, f"{self.name}-xvfb.log"), "wb") as log:
+        suffix = "" if self.servers == 1 else f"-{self.servers}"
+        with open(os.path.join(self.artifacts, f"{self.name}-xvfb{suffix}.log"), "wb") as log:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
                  "-auth", auth, "-noreset"],
@@ -486,7 +493,7 @@ class Desktop:
         """Makes another running copy the one that is worked."""
         self.app = instance
 
-    def close(self):
+    def _disconnect(self):
         for connection in (self.watcher, self.monitor, self.display):
             if connection is not None:
                 try:
@@ -494,6 +501,29 @@ class Desktop:
                 except Exception:
                     pass
         self.monitor = self.display = self.watcher = None
+
+    def end_server(self):
+        """Ends the X server under the programs on it, as a log-out does."""
+        self._disconnect()
+        self.stop_background(self.xvfb)
+        self.xvfb = None
+
+    def new_server(self):
+        """Starts a fresh X server after end_server(); programs are launched anew."""
+        check(self.xvfb is None, "the X server still runs")
+        self.app = None
+        self._start_server()
+        self._connect()
+        self._keyboard_as_on_a_desktop()
+
+    def kill_client(self, instance=None):
+        """Closes a program's connection from the server side, as xkill does."""
+        instance = instance or self.app
+        instance.window.kill_client()
+        self.display.sync()
+
+    def close(self):
+        self._disconnect()
         for process in reversed(self.processes):
             _stop_group(process)
         self.processes = []
@@ -877,6 +907,27 @@ class Desktop:
         self.hold_until(start, seconds)
         stop, _ = self.tap("space")
         return stop - start, self.read_clock()
+
+    def enter_state(self, state):
+        """Brings the stopwatch into one of STATES; returns whether space is
+        left held down (the caller releases it)."""
+        if state == "idle":
+            return False
+        if state in ("holding", "ready"):
+            self.key_down("space")
+            check(self.wait_for_lamps("hold" if state == "holding" else "ready", 5), f"no {state} lamps")
+            return True
+        if state in ("running", "time box"):
+            self.hold_till_green()
+            self.key_up("space")
+            check(self.wait_for_clock(lambda text: text != "00:00:00", 3) != "00:00:00", "the clock did not run")
+            if state == "time box":
+                self.tap("t")
+                check(self.wait_until(self.other_windows, 5), "T opened no time query box")
+            return False
+        check(state == "stopped", f"no such state: {state}")
+        self.solve(0.3)
+        return False
 
 
 def run(scenario, start_program=True):
