@@ -1,5 +1,6 @@
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
+#include "desktop_identity.h"
 #include "font_warmup.h"
 #include "x11_display.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     PrepareX11Display();
     const FontWarmUp fonts;
     QApplication qtApplication(argc, argv);
+    SetUpDesktopIdentity();
     try {
         Application->Initialize();
         Application->CreateForm(&Form1);

@@ -600,6 +600,21 @@ class Desktop:
     def title(self):
         return self.title_of(self.window)
 
+    def window_icons(self, window=None):
+        """The icons a window offers the task bar (_NET_WM_ICON): a dict from
+        (width, height) to the count of its pixels that are not transparent."""
+        window = window or self.window
+        prop = window.get_property(self.display.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL, 0, 1 << 22)
+        data = list(prop.value) if prop is not None else []
+        icons = {}
+        while len(data) >= 2:
+            width, height = data[0], data[1]
+            pixels = data[2 : 2 + width * height]
+            check(len(pixels) == width * height, f"_NET_WM_ICON is cut short in its {width} x {height} icon")
+            icons[(width, height)] = sum(1 for argb in pixels if argb >> 24)
+            data = data[2 + width * height :]
+        return icons
+
     def wait_for_title(self, predicate, timeout=5):
         deadline = time.monotonic() + timeout
         while True:
