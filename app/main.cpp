@@ -8,9 +8,10 @@
 
 int main(int argc, char *argv[])
 {
-    PrepareX11Display();
+    PrepareX11Display(argc, argv);
     const FontWarmUp fonts;
     QApplication qtApplication(argc, argv);
+    SettleX11Display();
     SetUpDesktopIdentity();
     try {
         Application->Initialize();
