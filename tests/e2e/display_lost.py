@@ -45,8 +45,7 @@ def scenario(desktop):
         code = desktop.wait_exit(EXIT_WITHIN, instance)
         if held and desktop.xvfb is not None:
             desktop.key_up("space")
-        with open(instance.log_path, encoding="utf-8", errors="replace") as log:
-            output = log.read()
+        output = instance.output()
         label = f"{state}, {way}"
         print(f"{label}: {describe(code)}")
         if code != 1:
