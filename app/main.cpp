@@ -1,6 +1,7 @@
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
 #include "command_line.h"
+#include "desktop_identity.h"
 #include "font_warmup.h"
 #include "x11_display.h"
 
@@ -11,9 +12,11 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = AnswerCommandLine(argc, argv, KX_VERSION)) {
         return *status;
     }
-    PrepareX11Display();
+    PrepareX11Display(argc, argv);
     const FontWarmUp fonts;
     QApplication qtApplication(argc, argv);
+    SettleX11Display();
+    SetUpDesktopIdentity();
     try {
         Application->Initialize();
         Application->CreateForm(&Form1);

@@ -16,6 +16,18 @@ TApplication theApplication;
 
 TApplication *Application = &theApplication;
 
+TApplication::~TApplication()
+{
+    // Forms still here mean that the process is ending without Run() having
+    // returned: Qt calls exit() when the connection to the display breaks
+    // (the X server ended, the connection was killed). The QApplication on
+    // main()'s stack is then never destroyed, and destroying a window would
+    // talk to a display that is gone. The process's end frees their memory.
+    for (std::unique_ptr<TForm> &form : forms) {
+        static_cast<void>(form.release());
+    }
+}
+
 void TApplication::Initialize()
 {
     EnableDetectableAutoRepeat();

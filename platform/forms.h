@@ -19,6 +19,11 @@ using MessageBoxObserver = std::function<void(const MessageBoxRecord &)>;
 class TApplication
 {
 public:
+    TApplication() = default;
+    // Forms that Run() has not destroyed are left to the ending process.
+    ~TApplication();
+    Q_DISABLE_COPY_MOVE(TApplication)
+
     // Prepares the running application: on an X11 desktop it asks the server
     // for key-downs without releases while a key repeats.
     void Initialize();

@@ -3,5 +3,12 @@
 #pragma once
 
 // Has the window drawn through the X connection itself rather than through
-// shared memory, unless the user chose otherwise. Does nothing elsewhere.
-void PrepareX11Display();
+// shared memory, unless the user chose otherwise. Does nothing where the
+// program will not run on xcb: where the command line or QT_QPA_PLATFORM asks
+// for another platform only, or where no X display is named at all.
+void PrepareX11Display(int argc, char *argv[]);
+
+// Once the application object has chosen its platform: where that is not
+// xcb after all (a Wayland session that also offers an X display), takes back
+// what PrepareX11Display set, so that nothing of it is left.
+void SettleX11Display();

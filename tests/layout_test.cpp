@@ -2,11 +2,14 @@
 // start, what lies over what, the tab stops, and the clock's leading zeros.
 // The expected values are written out here, one row per control in creation
 // order, so that a slip in the window's own table shows up as a difference.
+#include "desktop_identity.h"
 #include "form_fixture.h"
 
 #include "scramble.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QScrollBar>
 
@@ -248,6 +251,7 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void window();
+    void desktopIdentity();
     void stacking();
     void topmost_data();
     void topmost();
@@ -377,9 +381,26 @@ void LayoutTest::window()
     QCOMPARE(form.Font()->Name(), formFont.face);
     QCOMPARE(form.Font()->Height(), formFont.height);
     QCOMPARE(Form1, &form);
-    // The window's icon is the application's: the same picture as the 32 px menu icon.
-    const QImage icon = form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(icon, QImage(u":/artwork/icon_32.png"_s).convertToFormat(QImage::Format_ARGB32));
+    // The window's icon is the application's at every size a desktop asks
+    // for, each drawn at its size: the same pictures as the menu icons.
+    const QIcon icon = form.windowIcon();
+    QCOMPARE(icon.availableSizes(),
+             QList<QSize>({{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QImage shown = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage menu = QImage(u":/artwork/icon_%1.png"_s.arg(size)).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(shown == menu, qPrintable(u"the %1 px window icon is not the menu icon"_s.arg(size)));
+    }
+}
+
+void LayoutTest::desktopIdentity()
+{
+    SetUpDesktopIdentity();
+    const QString id = QGuiApplication::desktopFileName();
+    QCOMPARE(id, u"io.github.kronolux.Kronolux"_s);
+    // The window names the menu entry and the metadata that are installed.
+    QVERIFY(QFile::exists(QStringLiteral(KX_APP_SOURCE_DIR) + u'/' + id + u".desktop"_s));
+    QVERIFY(QFile::exists(QStringLiteral(KX_APP_SOURCE_DIR) + u'/' + id + u".metainfo.xml"_s));
 }
 
 void LayoutTest::stacking()

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "forms.h"
 #include "x11_display.h"
+#include "x11_keyboard.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -41,8 +42,8 @@ private Q_SLOTS:
     void elapsedWrapsAroundTickCount();
     void calendarSecondsComeFromItsSource();
     void randomSequenceFollowsSeed();
-    void displaySetUpKeepsUsersChoice_data();
-    void displaySetUpKeepsUsersChoice();
+    void x11DisplaySetUp_data();
+    void x11DisplaySetUp();
 
     // Errors.
     void errorTextGetsFullStop_data();
@@ -231,37 +232,125 @@ void PlatformTest::randomSequenceFollowsSeed()
     QVERIFY(first.count(first.first()) < first.size());
 }
 
-void PlatformTest::displaySetUpKeepsUsersChoice_data()
+namespace {
+
+// Sets environment variables for one check and puts them back afterwards.
+class EnvironmentPatch
 {
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~EnvironmentPatch()
+    {
+        for (auto it = saved.crbegin(); it != saved.crend(); ++it) {
+            if (it->wasSet) {
+                qputenv(it->name, it->value);
+            } else {
+                qunsetenv(it->name);
+            }
+        }
+    }
+
+private:
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> saved;
+};
+
+// The arguments of a program run, as main() gets them.
+class Arguments
+{
+public:
+    explicit Arguments(const QList<QByteArray> &given)
+    {
+        strings.append(QByteArrayLiteral("kronolux"));
+        strings.append(given);
+        for (QByteArray &string : strings) {
+            pointers.append(string.data());
+        }
+        pointers.append(nullptr);
+    }
+    int argc() const { return int(strings.size()); }
+    char **argv() { return pointers.data(); }
+
+private:
+    QList<QByteArray> strings;
+    QList<char *> pointers;
+};
+
+} // namespace
+
+void PlatformTest::x11DisplaySetUp_data()
+{
+    // The switch to draw over the X connection, QT_XCB_NO_MITSHM: what the
+    // user set (null: nothing), the platform asked for in QT_QPA_PLATFORM,
+    // DISPLAY, the program's arguments, and the switch afterwards.
     QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QList<QByteArray>>("arguments");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("no choice made") << QByteArray() << QByteArray("1");
-    QTest::newRow("shared memory wanted") << QByteArray("0") << QByteArray("0");
+    const QList<QByteArray> none;
+    QTest::newRow("no choice made, xcb") << QByteArray() << QByteArray("xcb") << QByteArray(":0") << none
+                                         << QByteArray("1");
+    QTest::newRow("shared memory wanted")
+        << QByteArray("0") << QByteArray("xcb") << QByteArray(":0") << none << QByteArray("0");
+    QTest::newRow("no platform asked, X display")
+        << QByteArray() << QByteArray() << QByteArray(":0") << none << QByteArray("1");
+    QTest::newRow("xcb among others") << QByteArray() << QByteArray("wayland;xcb") << QByteArray(":0") << none
+                                      << QByteArray("1");
+    QTest::newRow("xcb with an option") << QByteArray() << QByteArray("xcb:x=1") << QByteArray(":0") << none
+                                        << QByteArray("1");
+    QTest::newRow("Wayland asked") << QByteArray() << QByteArray("wayland") << QByteArray(":0") << none << QByteArray();
+    QTest::newRow("offscreen asked") << QByteArray() << QByteArray("offscreen") << QByteArray(":0") << none
+                                     << QByteArray();
+    QTest::newRow("Wayland only") << QByteArray() << QByteArray() << QByteArray() << none << QByteArray();
+    QTest::newRow("display named by argument")
+        << QByteArray() << QByteArray() << QByteArray() << QList<QByteArray>{"-display", ":1"} << QByteArray("1");
+    QTest::newRow("Wayland asked by argument") << QByteArray() << QByteArray("xcb") << QByteArray(":0")
+                                               << QList<QByteArray>{"--platform", "wayland"} << QByteArray();
+    QTest::newRow("xcb asked by argument") << QByteArray() << QByteArray("wayland") << QByteArray()
+                                           << QList<QByteArray>{"-platform", "xcb"} << QByteArray("1");
 }
 
-void PlatformTest::displaySetUpKeepsUsersChoice()
+void PlatformTest::x11DisplaySetUp()
 {
     QFETCH(QByteArray, before);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, display);
+    QFETCH(QList<QByteArray>, arguments);
     QFETCH(QByteArray, after);
-    const QByteArray saved = qgetenv("QT_XCB_NO_MITSHM");
-    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    if (before.isNull()) {
-        qunsetenv("QT_XCB_NO_MITSHM");
-    } else {
-        qputenv("QT_XCB_NO_MITSHM", before);
-    }
-    PrepareX11Display();
-    const QByteArray result = qgetenv("QT_XCB_NO_MITSHM");
-    if (wasSet) {
-        qputenv("QT_XCB_NO_MITSHM", saved);
-    } else {
-        qunsetenv("QT_XCB_NO_MITSHM");
+    QByteArray result;
+    {
+        EnvironmentPatch environment;
+        environment.set("QT_XCB_NO_MITSHM", before);
+        environment.set("QT_QPA_PLATFORM", platform);
+        environment.set("DISPLAY", display);
+        Arguments program(arguments);
+        PrepareX11Display(program.argc(), program.argv());
+        result = qgetenv("QT_XCB_NO_MITSHM");
+        // This test runs on the offscreen platform: what was set for xcb goes again.
+        SettleX11Display();
+        QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), before);
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
     QCOMPARE(result, after);
 #else
     QCOMPARE(result, before);
 #endif
+    // Without an X connection the keyboard set-up asks nothing of anyone.
+    QVERIFY(!EnableDetectableAutoRepeat());
 }
 
 // ---- errors ----

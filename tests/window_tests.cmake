@@ -1,5 +1,7 @@
 # The window, its start-up and the scramble.
 kx_add_test(layout_test LIBS kx_ui)
+# The desktop entry the window names is looked for among the installed files.
+target_compile_definitions(layout_test PRIVATE KX_APP_SOURCE_DIR="${PROJECT_SOURCE_DIR}/app")
 kx_add_test(startup_test LIBS kx_ui)
 kx_add_test(scramble_test LIBS kx_ui)
 

@@ -197,6 +197,17 @@ void placeWindowed(TWinControl *control, const ControlRow &row)
     }
 }
 
+// The application's icon at every size the artwork holds, so that a
+// high-density task bar or window switcher need not scale up a small one.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(QPixmap::fromImage(ReadPicture(u":/artwork/window_icon_%1.pic"_s.arg(size))));
+    }
+    return icon;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
@@ -204,7 +215,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     setObjectName(u"Form1"_s);
     createControls();
     SetCaption(u"Velantropic Timer"_s);
-    setWindowIcon(QIcon(QPixmap::fromImage(ReadPicture(u":/artwork/window_icon.pic"_s))));
+    setWindowIcon(applicationIcon());
     OnShow = [this](TObject *sender) { FormShow(sender); };
     FinishLayout();
 }

@@ -114,21 +114,10 @@ def two_copies(desktop):
 
 
 def close_in_every_state(desktop):
-    states = ("idle", "holding", "ready", "running", "stopped")
-    for state in states:
+    for state in ("idle", "holding", "ready", "running", "stopped"):
         instance = desktop.launch()
         desktop.take_focus()
-        held = False
-        if state in ("holding", "ready"):
-            desktop.key_down("space")
-            held = True
-            check(desktop.wait_for_lamps("hold" if state == "holding" else "ready", 5), f"no {state} state")
-        elif state == "running":
-            desktop.hold_till_green()
-            desktop.key_up("space")
-            check(desktop.wait_for_clock(lambda text: text != "00:00:00", 3) != "00:00:00", "the clock did not run")
-        elif state == "stopped":
-            desktop.solve(0.3)
+        held = desktop.enter_state(state)
         took = close_and_check_exit(desktop, instance, f"closed while {state}")
         if held:
             desktop.key_up("space")

@@ -14,12 +14,21 @@ saw. Everything started here is stopped again, also when a check fails.
 There is no window manager: the window is given the focus and closed the way
 a window manager would do it (SetInputFocus, WM_DELETE_WINDOW).
 
+A scenario can instead run the program natively on Wayland: weston runs in a
+window of the X server (its X11 back end) and the program is its client,
+with no X display in its environment. XTest on the X server then acts as a
+real keyboard and mouse for weston, which hands keys and clicks on to the
+program; weston repeats no keys itself but tells its clients to. The
+program's pixels are read from weston's window, where weston's scene graph
+(weston-debug) says the window lies.
+
 Usage of a scenario: /usr/bin/python3 <scenario>.py <program> <artifact folder>
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
 import glob
 import os
+import re
 import secrets
 import shutil
 import signal
@@ -93,8 +102,14 @@ HAND_PADS = (266, 209, 460, 278)
 SCRAMBLE_AREA = (128, 172, 720, 190)
 CUBES_AREA = (128, 259, 240, 277)
 LIST_AREA = (13, 63, 111, 276)
+SESSION_BEST_AREA = (128, 120, 230, 138)
+PERSONAL_BEST_AREA = (512, 120, 614, 138)
 
 PANEL_GREY = (204, 204, 204)
+
+# What the stopwatch can be doing, for Desktop.enter_state(): "time box" is a
+# running clock under the time query's box.
+STATES = ("idle", "holding", "ready", "running", "stopped", "time box")
 
 
 class Skip(Exception):
@@ -323,11 +338,21 @@ def _stop_group(process, grace=3.0):
 class Instance:
     """One running copy of the program and its main window."""
 
-    def __init__(self, process, log_path):
+    def __init__(self, process, log_path, on_wayland=False):
         self.process = process
         self.pid = process.pid
         self.log_path = log_path
+        self.on_wayland = on_wayland
+        # The X window that shows the program: its own on X11, weston's on
+        # Wayland, where the program's window lies at `origin` with `size`.
         self.window = None
+        self.origin = (0, 0)
+        self.size = None
+
+    def output(self):
+        """What the program wrote to stdout and stderr so far."""
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
 
     def alive(self):
         return self.process.poll() is None
@@ -344,13 +369,16 @@ class Instance:
 class Desktop:
     """A private X server with the program on it."""
 
-    def __init__(self, program, artifacts, name, start_program=True):
+    def __init__(self, program, artifacts, name, start_program=True, wayland=False):
         self.program = program
         self.artifacts = artifacts
         self.name = name
         self.start_program = start_program
+        self.wayland = wayland
+        self.weston = None
         self.shots = 0
         self.launches = 0
+        self.servers = 0
         self.processes = []
         self.instances = []
         self.workdir = None
@@ -393,11 +421,15 @@ class Desktop:
         self._start_server()
         self._connect()
         self._keyboard_as_on_a_desktop()
+        if self.wayland:
+            self.weston = Weston(self)
+            self.weston.start()
         if self.start_program:
             self.launch()
             self.take_focus()
 
     def _start_server(self):
+        self.servers += 1
         auth = os.path.join(self.workdir, "Xauthority")
         open(auth, "wb").close()
         cookie = secrets.token_hex(16)
@@ -405,7 +437,8 @@ class Desktop:
         # it picks is added for the clients once it is known.
         subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", ".", cookie], check=True)
         read_end, write_end = os.pipe()
-        with open(os.path.join(self.artifacts, f"{self.name}-xvfb.log"), "wb") as log:
+        suffix = "" if self.servers == 1 else f"-{self.servers}"
+        with open(os.path.join(self.artifacts, f"{self.name}-xvfb{suffix}.log"), "wb") as log:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
                  "-auth", auth, "-noreset"],
@@ -463,20 +496,27 @@ class Desktop:
         if cwd is None:
             cwd = os.path.join(self.workdir, "cwd")
             os.makedirs(cwd, exist_ok=True)
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
+        if self.weston:
+            env = self.weston.client_env()
+        else:
+            env = dict(self.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
         self.launches += 1
         log_path = os.path.join(self.artifacts, f"{self.name}-program-{self.launches}.log")
         with open(log_path, "wb") as log:
             process = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT, cwd=cwd,
                                        start_new_session=True)
         self.processes.append(process)
-        instance = Instance(process, log_path)
+        instance = Instance(process, log_path, on_wayland=self.weston is not None)
         self.instances.append(instance)
-        instance.window = self.wait_for_window(MAIN_TITLE, timeout=timeout, instance=instance)
+        if self.weston:
+            self.weston.place(instance, MAIN_TITLE, timeout)
+        else:
+            instance.window = self.wait_for_window(MAIN_TITLE, timeout=timeout, instance=instance)
         # The window maps before its first paint has reached the screen.
         x, y = BARE_BACKGROUND
         drawn = self.wait_until(
-            lambda: is_grey(self.grab(instance.window, (x, y, x + 1, y + 1)).pixel(x, y), tolerance=0), timeout)
+            lambda: is_grey(self.grab(area=(x, y, x + 1, y + 1), instance=instance).pixel(x, y), tolerance=0),
+            timeout)
         check(drawn, f"the window was not drawn within {timeout} s")
         if work:
             self.app = instance
@@ -486,7 +526,7 @@ class Desktop:
         """Makes another running copy the one that is worked."""
         self.app = instance
 
-    def close(self):
+    def _disconnect(self):
         for connection in (self.watcher, self.monitor, self.display):
             if connection is not None:
                 try:
@@ -494,6 +534,29 @@ class Desktop:
                 except Exception:
                     pass
         self.monitor = self.display = self.watcher = None
+
+    def end_server(self):
+        """Ends the X server under the programs on it, as a log-out does."""
+        self._disconnect()
+        self.stop_background(self.xvfb)
+        self.xvfb = None
+
+    def new_server(self):
+        """Starts a fresh X server after end_server(); programs are launched anew."""
+        check(self.xvfb is None, "the X server still runs")
+        self.app = None
+        self._start_server()
+        self._connect()
+        self._keyboard_as_on_a_desktop()
+
+    def kill_client(self, instance=None):
+        """Closes a program's connection from the server side, as xkill does."""
+        instance = instance or self.app
+        instance.window.kill_client()
+        self.display.sync()
+
+    def close(self):
+        self._disconnect()
         for process in reversed(self.processes):
             _stop_group(process)
         self.processes = []
@@ -568,7 +631,24 @@ class Desktop:
         return name.decode("latin-1") if isinstance(name, bytes) else name
 
     def title(self):
+        if self.app.on_wayland:
+            return self.weston.view_of(self.app).title
         return self.title_of(self.window)
+
+    def window_icons(self, window=None):
+        """The icons a window offers the task bar (_NET_WM_ICON): a dict from
+        (width, height) to the count of its pixels that are not transparent."""
+        window = window or self.window
+        prop = window.get_property(self.display.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL, 0, 1 << 22)
+        data = list(prop.value) if prop is not None else []
+        icons = {}
+        while len(data) >= 2:
+            width, height = data[0], data[1]
+            pixels = data[2 : 2 + width * height]
+            check(len(pixels) == width * height, f"_NET_WM_ICON is cut short in its {width} x {height} icon")
+            icons[(width, height)] = sum(1 for argb in pixels if argb >> 24)
+            data = data[2 + width * height :]
+        return icons
 
     def wait_for_title(self, predicate, timeout=5):
         deadline = time.monotonic() + timeout
@@ -579,6 +659,8 @@ class Desktop:
             time.sleep(0.02)
 
     def client_size(self, window=None):
+        if window is None and self.app.on_wayland:
+            return self.app.size
         geometry = (window or self.window).get_geometry()
         return geometry.width, geometry.height
 
@@ -620,7 +702,15 @@ class Desktop:
         self.settle()
 
     def close_window(self, window=None):
-        """Asks a window to close, as a window manager's close box does."""
+        """Asks a window to close, as a window manager's close box does; on
+        Wayland a click on the close box that the program draws itself."""
+        if window is None and self.app.on_wayland:
+            x, y = self.weston.close_box(self.app)
+            self._pointer_to(x, y, self.weston.window)
+            time.sleep(0.02)
+            self._fake(X.ButtonPress, 1, xinput.RawButtonPress)
+            self._fake(X.ButtonRelease, 1, xinput.RawButtonRelease)
+            return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
         delete = self.display.intern_atom("WM_DELETE_WINDOW")
@@ -724,9 +814,10 @@ class Desktop:
         return stamp
 
     def _pointer_to(self, x, y, window=None):
+        dx, dy = (0, 0) if window else self.app.origin
         window = window or self.window
         origin = window.translate_coords(self.root, 0, 0)
-        xtest.fake_input(self.display, X.MotionNotify, x=x - origin.x, y=y - origin.y)
+        xtest.fake_input(self.display, X.MotionNotify, x=x + dx - origin.x, y=y + dy - origin.y)
         self.display.sync()
 
     def button_down(self, x, y, button=1):
@@ -772,15 +863,21 @@ class Desktop:
 
     # ---- pixels ----
 
-    def grab(self, window=None, area=None):
-        """The window's pixels, or those of the area (x0, y0, x1, y1) of it."""
-        window = window or self.window
+    def grab(self, window=None, area=None, instance=None):
+        """The pixels of a window, by default of the program's window (or of
+        `instance`'s), or those of the area (x0, y0, x1, y1) of it."""
+        dx, dy = (0, 0)
+        if window is None:
+            instance = instance or self.app
+            window, (dx, dy) = instance.window, instance.origin
+            if area is None and instance.size is not None:
+                area = (0, 0) + instance.size
         if area is None:
             geometry = window.get_geometry()
             area = (0, 0, geometry.width, geometry.height)
         x0, y0, x1, y1 = area
         width, height = x1 - x0, y1 - y0
-        reply = window.get_image(x0, y0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        reply = window.get_image(x0 + dx, y0 + dy, width, height, X.ZPixmap, 0xFFFFFFFF)
         data = reply.data
         stride = len(data) // height
         check(stride >= width * 4, "expected a 32-bit image from a 24-bit screen")
@@ -886,16 +983,184 @@ class Desktop:
         stop, _ = self.tap("space")
         return stop - start, self.read_clock()
 
+    def enter_state(self, state):
+        """Brings the stopwatch into one of STATES; returns whether space is
+        left held down (the caller releases it)."""
+        if state == "idle":
+            return False
+        if state in ("holding", "ready"):
+            self.key_down("space")
+            check(self.wait_for_lamps("hold" if state == "holding" else "ready", 5), f"no {state} lamps")
+            return True
+        if state in ("running", "time box"):
+            self.hold_till_green()
+            self.key_up("space")
+            check(self.wait_for_clock(lambda text: text != "00:00:00", 3) != "00:00:00", "the clock did not run")
+            if state == "time box":
+                self.tap("t")
+                check(self.wait_until(self.other_windows, 5), "T opened no time query box")
+            return False
+        check(state == "stopped", f"no such state: {state}")
+        self.solve(0.3)
+        return False
 
-def run(scenario, start_program=True):
-    """Runs one scenario: `scenario(desktop)`; argv: program, artifact folder."""
+
+class View:
+    """A top-level window in weston's scene graph."""
+
+    def __init__(self, pid, title, app_id, position, opaque):
+        self.pid = pid
+        self.title = title
+        self.app_id = app_id
+        self.position = position  # (x0, y0, x1, y1) with the decoration
+        self.opaque = opaque  # the area drawn opaque: the window's own, or None
+
+
+class Weston:
+    """weston in a window of the desktop's X server, for the program to run
+    on natively as a Wayland client."""
+
+    SOCKET = "kx-e2e-wayland"
+    OUTPUT_SIZE = (1024, 640)
+    # Keys repeat after 300 ms, 30 times a second, as the X server's do.
+    CONFIG = """[core]
+idle-time=0
+
+[shell]
+locking=false
+panel-position=none
+
+[keyboard]
+repeat-rate=30
+repeat-delay=300
+"""
+    VIEW = re.compile(r"\tView \d+ \(role xdg_toplevel, PID (\d+), surface ID \d+, "
+                      r"top-level window(?: '(.*?)')?(?: of ([^,]*))?, 0x[0-9a-f]+\):$")
+    AREA = re.compile(r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.process = None
+        self.window = None
+        self.runtime = None
+
+    def start(self):
+        for tool in ("weston", "weston-debug", "weston-info"):
+            if shutil.which(tool) is None:
+                raise Skip(f"{tool} is not installed")
+        desktop = self.desktop
+        self.runtime = os.path.join(desktop.workdir, "wayland")
+        os.mkdir(self.runtime, 0o700)
+        config = os.path.join(desktop.workdir, "weston.ini")
+        with open(config, "w") as out:
+            out.write(self.CONFIG)
+        env = dict(desktop.env, XDG_RUNTIME_DIR=self.runtime)
+        env.pop("WAYLAND_DISPLAY", None)
+        width, height = self.OUTPUT_SIZE
+        with open(os.path.join(desktop.artifacts, f"{desktop.name}-weston.log"), "wb") as log:
+            # The pixman renderer needs no OpenGL of the X server; --debug
+            # lets weston-debug read the scene graph.
+            self.process = subprocess.Popen(
+                ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
+                 f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
+                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        desktop.processes.append(self.process)
+        socket = os.path.join(self.runtime, self.SOCKET)
+        started = desktop.wait_until(
+            lambda: self.process.poll() is not None or (os.path.exists(socket) and self._weston_window()), 30)
+        check(started and self.process.poll() is None, f"weston did not start (see {desktop.name}-weston.log)")
+        self.window = self._weston_window()
+        check(desktop.wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10),
+              "weston's window did not map")
+
+    def _weston_window(self):
+        for window in self.desktop.root.query_tree().children:
+            name = self.desktop.title_of(window)
+            if name and name.startswith("Weston Compositor"):
+                return window
+        return None
+
+    def client_env(self):
+        """The environment of a Wayland-only session: no X display at all."""
+        env = dict(self.desktop.env, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime)
+        for name in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        return env
+
+    def _ask(self, command):
+        env = dict(os.environ, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime)
+        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=10)
+        check(done.returncode == 0, f"{command[0]} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def views(self):
+        """The top-level windows weston shows, from its scene graph."""
+        views = []
+        lines = self._ask(["weston-debug", "scene-graph"]).splitlines()
+        for i, line in enumerate(lines):
+            found = self.VIEW.match(line)
+            if not found:
+                continue
+            position = opaque = None
+            for detail in lines[i + 1 : i + 4]:
+                area = self.AREA.search(detail)
+                if area and "position:" in detail:
+                    position = tuple(int(v) for v in area.groups())
+                elif area and "[opaque:" in detail:
+                    opaque = tuple(int(v) for v in area.groups())
+            views.append(View(int(found.group(1)), found.group(2), found.group(3), position, opaque))
+        return views
+
+    def view_of(self, instance, title=None):
+        """The program's window in the scene graph (the one with `title`), or a failure."""
+        for view in self.views():
+            if view.pid == instance.pid and (title is None or view.title == title):
+                return view
+        raise Failure(f"weston shows no window of the program{f' titled {title!r}' if title else ''}")
+
+    def place(self, instance, title, timeout):
+        """Waits for the program's window on weston and notes where it lies."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if not instance.alive():
+                output = instance.output()
+                if 'platform plugin "wayland"' in output:
+                    raise Skip("Qt's wayland platform plugin is not installed (qt6-wayland)")
+                raise Failure(f"the program ended with code {instance.process.poll()} before its window showed")
+            found = [v for v in self.views() if v.pid == instance.pid and v.title == title and v.opaque]
+            if found:
+                break
+            check(time.monotonic() < deadline, f'no window "{title}" showed on weston within {timeout} s')
+            time.sleep(0.05)
+        x0, y0, x1, y1 = found[0].opaque
+        instance.window = self.window
+        instance.origin = (x0, y0)
+        instance.size = (x1 - x0, y1 - y0)
+
+    def close_box(self, instance):
+        """Where the close box of the window's title bar lies, in weston's window."""
+        x0, y0, x1, y1 = self.view_of(instance).position
+        return x1 - 17, y0 + 15
+
+    def keyboard_repeat(self):
+        """The key repeat weston tells its clients: (rate per second, delay in ms)."""
+        info = self._ask(["weston-info"])
+        rate = re.search(r"keyboard repeat rate: (\d+)", info)
+        delay = re.search(r"keyboard repeat delay: (\d+)", info)
+        check(rate and delay, "weston-info shows no key repeat")
+        return int(rate.group(1)), int(delay.group(1))
+
+
+def run(scenario, start_program=True, wayland=False):
+    """Runs one scenario: `scenario(desktop)`; argv: program, artifact folder.
+    With `wayland` the program runs on weston (see Weston)."""
     if len(sys.argv) != 3:
         print(f"usage: {sys.argv[0]} <program> <artifact folder>", file=sys.stderr)
         sys.exit(2)
     program, artifacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Desktop(program, artifacts, name, start_program) as desktop:
+        with Desktop(program, artifacts, name, start_program, wayland) as desktop:
             scenario(desktop)
     except Skip as reason:
         print(f"SKIP: {reason}")

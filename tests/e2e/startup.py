@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Start-up: the window maps with its title and size at the centre of the
 screen, shows 00:00:00 in red seven-segment digits on the panel grey, a
-scramble and idle lamps, and the space bar works as soon as the window is
-active, without a click first."""
+scramble and idle lamps, offers its icon at the sizes a desktop draws, and
+the space bar works as soon as the window is active, without a click first."""
 
 import harness
 from harness import check
@@ -34,6 +34,14 @@ def scenario(desktop):
     x0, y0, x1, y1 = harness.SCRAMBLE_AREA
     check(image.count(x0, y0, x1, y1, harness.is_ink) > 300, "no scramble at start")
     check(not desktop.other_windows(), f"other windows at start: {desktop.other_windows()}")
+    # The task bar and the window switcher find the icon at each size they
+    # draw, from the small title bar icon to a high-density switcher.
+    icons = desktop.window_icons()
+    sizes = sorted(width for width, height in icons if width == height)
+    check(sizes == [16, 24, 32, 48, 64, 128, 256] and len(icons) == len(sizes),
+          f"the window offers icons of {sorted(icons)}")
+    for (width, height), opaque in icons.items():
+        check(opaque > width * height // 2, f"the {width} x {height} icon is mostly transparent ({opaque} pixels)")
 
     # Activated by the window system alone, the keys go to the stopwatch.
     desktop.give_focus()

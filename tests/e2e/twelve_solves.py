@@ -20,8 +20,6 @@ THIRTEENTH = 1.05
 
 REPORT = re.compile(r"Kronolux Timer  -  Discarded times:  Fastest -\[(\d\d:\d\d:\d\d)\]-"
                     r"  Slowest -\[(\d\d:\d\d:\d\d)\]-")
-SESSION_BEST_AREA = (128, 120, 230, 138)
-PERSONAL_BEST_AREA = (512, 120, 614, 138)
 
 
 def accept(desktop, number):
@@ -112,7 +110,7 @@ def scenario(desktop):
     # Reset: a new session with a new scramble; the personal best stays.
     wait_next_second(accepted)
     before = desktop.grab()
-    check(before.count(*SESSION_BEST_AREA, harness.is_ink) > 0, "no session best shown before Reset")
+    check(before.count(*harness.SESSION_BEST_AREA, harness.is_ink) > 0, "no session best shown before Reset")
     desktop.click_button("Reset")
     title = desktop.wait_for_title(lambda t: t == harness.COMMAND_TITLE)
     check(title == harness.COMMAND_TITLE, f"title after Reset: {title!r}")
@@ -120,9 +118,10 @@ def scenario(desktop):
     after = desktop.screenshot("reset")
     check(after.count(*harness.LIST_AREA, harness.is_ink) == 0, "the list still shows entries after Reset")
     check(after.count(*harness.CUBES_AREA, harness.is_ink) == 0, "the count of cubes solved stayed after Reset")
-    check(after.count(*SESSION_BEST_AREA, harness.is_ink) == 0, "the session best stayed after Reset")
-    check(after.crop(*PERSONAL_BEST_AREA) == before.crop(*PERSONAL_BEST_AREA), "Reset changed the personal best")
-    check(after.count(*PERSONAL_BEST_AREA, harness.is_ink) > 0, "no personal best after Reset")
+    check(after.count(*harness.SESSION_BEST_AREA, harness.is_ink) == 0, "the session best stayed after Reset")
+    check(after.crop(*harness.PERSONAL_BEST_AREA) == before.crop(*harness.PERSONAL_BEST_AREA),
+          "Reset changed the personal best")
+    check(after.count(*harness.PERSONAL_BEST_AREA, harness.is_ink) > 0, "no personal best after Reset")
     check(harness.read_clock(after) == "00:00:00" and harness.lamps(after) == "idle",
           "the stopwatch is not idle after Reset")
 

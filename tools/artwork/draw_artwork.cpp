@@ -821,7 +821,11 @@ int main(int argc, char *argv[])
     for (const int size : {16, 32, 48, 64, 128, 256}) {
         saveIcon(drawIcon(size), outDir, u"icon_%1.png"_s.arg(size));
     }
-    // The window's own icon, shown by the program without an image reader.
-    savePicture(drawIcon(32), outDir, u"window_icon.pic"_s);
+    // The window's own icon, shown by the program without an image reader,
+    // at the sizes that title bars, task bars and window switchers ask for
+    // on ordinary and high-density screens.
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        savePicture(drawIcon(size), outDir, u"window_icon_%1.pic"_s.arg(size));
+    }
     return 0;
 }

@@ -1,0 +1,11 @@
+// The desktop entry's id, as app/ installs it (io.github.kronolux.Kronolux.desktop).
+#include "desktop_identity.h"
+
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+void SetUpDesktopIdentity()
+{
+    QGuiApplication::setDesktopFileName(u"io.github.kronolux.Kronolux"_s);
+}
