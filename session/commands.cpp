@@ -1,9 +1,9 @@
 // Session commands: the picture buttons Reset, Discard, Pop and Edit, which
 // press in while the left mouse button holds them and act on its release, and
 // the keys Z (new session) and T (time query).
-#include "session_log.h"
-
 #include "Unit1.h"
+
+#include "timelist.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 // order, so that a slip in the window's own table shows up as a difference.
 #include "form_fixture.h"
 
-#include "scramble.h"
+#include "turns.h"
 
 #include <QApplication>
 #include <QImage>

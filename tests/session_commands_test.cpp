@@ -1,8 +1,8 @@
 // The session commands: new session (picture and key Z), discard, POP and
 // the time query, each from every state of the stopwatch; the keys with
 // modifiers held; and the picture buttons under every mix of mouse buttons.
-#include "session_log.h"
 #include "session_script.h"
+#include "timelist.h"
 
 #include <tuple>
 

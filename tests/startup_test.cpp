@@ -3,9 +3,10 @@
 // back, a click on anything else does not; ALG, reached with Tab, makes a new
 // scramble. The clock font is looked for beside the executable only, which a
 // copy of this test run from another folder shows.
+#include "font_table.h"
 #include "form_fixture.h"
 
-#include "scramble.h"
+#include "turns.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-// The scramble: 25 face turns, three characters each, no two neighbours on
-// the same axis.
+// The scramble's turns apart from the window: 25 face turns, three
+// characters each, no two neighbours on the same axis.
 #pragma once
 
 #include "sysutils.h"

@@ -1,5 +1,6 @@
 // The list of times apart from the window: time text, time key and the
-// fastest and slowest of a window of entries, so they can be checked directly.
+// fastest and slowest of a window of entries. The session's methods of the
+// form read and write the controls and leave the reckoning to these.
 #pragma once
 
 #include <QString>
