@@ -1,5 +1,6 @@
-// The scramble generator. The scramble lives only in the caption of
-// LB_ZUEGE; every draw reads it back for its length and last face.
+// ALGClick, the scramble generator's one operation. The scramble lives only
+// in the caption of LB_ZUEGE: the generator reads it back from there before
+// every draw, for its length and last face.
 #include "Unit1.h"
 
 #include "turns.h"
@@ -7,14 +8,7 @@
 void TForm1::ALGClick(TObject *)
 {
     LB_ZUEGE->SetCaption(QString());
-    RandSeed(CalendarSeconds());
-    for (;;) {
-        QString scramble = LB_ZUEGE->Caption();
-        if (scramble.size() >= ScrambleLength) {
-            break;
-        }
-        if (AppendTurn(scramble, RandNext())) {
-            LB_ZUEGE->SetCaption(scramble);
-        }
-    }
+    DrawScramble(
+        CalendarSeconds(), [this] { return LB_ZUEGE->Caption(); },
+        [this](const QString &scramble) { LB_ZUEGE->SetCaption(scramble); });
 }

@@ -2,12 +2,11 @@
 // of the one shown, and nothing else on the window touched. The turns
 // themselves are turns_test's.
 #include "form_fixture.h"
-#include "scramble_shape.h"
-
-#include "turns.h"
+#include "scramble_checks.h"
 
 using namespace Qt::StringLiterals;
-using scramble_shape::faultOf;
+using scramble_checks::faultOf;
+using scramble_checks::scrambleFrom;
 
 class ScrambleTest : public QObject
 {
@@ -27,7 +26,7 @@ void ScrambleTest::algClickSeedsFromCalendarSecond()
     form.ALGClick(&form);
     const QString first = form.LB_ZUEGE->Caption();
     QVERIFY2(faultOf(first).isEmpty(), qPrintable(first));
-    QCOMPARE(first, MakeScramble(fixture.calendar));
+    QCOMPARE(first, scrambleFrom(fixture.calendar));
 
     // Within the same second: the same scramble, whatever was drawn in between.
     RandSeed(12345);
@@ -41,15 +40,15 @@ void ScrambleTest::algClickSeedsFromCalendarSecond()
     const QString second = form.LB_ZUEGE->Caption();
     QVERIFY2(faultOf(second).isEmpty(), qPrintable(second));
     QVERIFY(second != first);
-    QCOMPARE(second, MakeScramble(fixture.calendar));
+    QCOMPARE(second, scrambleFrom(fixture.calendar));
 }
 
 void ScrambleTest::algClickReplacesOldScramble_data()
 {
     QTest::addColumn<QString>("shown");
     QTest::newRow("a few turns") << u"R  U  "_s;
-    QTest::newRow("a full scramble") << MakeScramble(7);
-    QTest::newRow("the scramble it would make") << MakeScramble(1'700'000'000);
+    QTest::newRow("a full scramble") << scrambleFrom(7);
+    QTest::newRow("the scramble it would make") << scrambleFrom(1'700'000'000);
     QTest::newRow("longer than a scramble") << QString(80, u'x');
     QTest::newRow("ending in a face letter") << u"R  U  F"_s;
 }
@@ -61,7 +60,7 @@ void ScrambleTest::algClickReplacesOldScramble()
     TForm1 &form = fixture.window();
     form.LB_ZUEGE->SetCaption(shown);
     form.ALGClick(&form);
-    QCOMPARE(form.LB_ZUEGE->Caption(), MakeScramble(fixture.calendar));
+    QCOMPARE(form.LB_ZUEGE->Caption(), scrambleFrom(fixture.calendar));
 }
 
 void ScrambleTest::algClickTouchesNothingElse()
@@ -81,7 +80,7 @@ void ScrambleTest::algClickTouchesNothingElse()
 
     fixture.calendar += 60;
     form.ALGClick(form.ALG);
-    QCOMPARE(form.LB_ZUEGE->Caption(), MakeScramble(fixture.calendar));
+    QCOMPARE(form.LB_ZUEGE->Caption(), scrambleFrom(fixture.calendar));
     QVERIFY(form.Timer1->Enabled());
     QCOMPARE(form.BTN_START->Caption(), state);
     QCOMPARE(fixture.display(), clock);

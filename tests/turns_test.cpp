@@ -1,7 +1,8 @@
 // The scramble's turns without the window: the move table, the rule that no
-// two neighbours share an axis, the shape of a whole scramble, one seed one
-// scramble, and every allowed turn equally likely.
-#include "scramble_shape.h"
+// two neighbours share an axis, and the generator that ALGClick calls: the
+// shape of a whole scramble, one seed one scramble, and every allowed turn
+// equally likely.
+#include "scramble_checks.h"
 #include "turns.h"
 
 #include <QHash>
@@ -11,7 +12,7 @@
 #include <array>
 
 using namespace Qt::StringLiterals;
-using namespace scramble_shape;
+using namespace scramble_checks;
 
 namespace {
 
@@ -117,7 +118,7 @@ void TurnsTest::scrambleShape()
         seeds << seed * 2'654'435'761u;
     }
     for (DWORD seed : seeds) {
-        const QString scramble = MakeScramble(seed);
+        const QString scramble = scrambleFrom(seed);
         const QString fault = faultOf(scramble);
         QVERIFY2(fault.isEmpty(), qPrintable(u"seed %1: \"%2\": %3"_s.arg(seed).arg(scramble, fault)));
         QVERIFY(scramble.endsWith(u' '));
@@ -127,13 +128,13 @@ void TurnsTest::scrambleShape()
 void TurnsTest::sameSeedSameScramble()
 {
     for (DWORD seed : {0u, 42u, 1'700'000'000u}) {
-        const QString first = MakeScramble(seed);
+        const QString first = scrambleFrom(seed);
         RandNext();
-        QCOMPARE(MakeScramble(seed), first);
+        QCOMPARE(scrambleFrom(seed), first);
     }
     QSet<QString> different;
     for (DWORD seed = 1'700'000'000; seed < 1'700'000'100; ++seed) {
-        different.insert(MakeScramble(seed));
+        different.insert(scrambleFrom(seed));
     }
     QCOMPARE(different.size(), 100);
 }
@@ -142,7 +143,7 @@ void TurnsTest::firstTurnsEquallyLikely()
 {
     QList<int> counts(18, 0);
     for (DWORD seed = 0; seed < sampleSeeds; ++seed) {
-        const QString first = MakeScramble(1'600'000'000u + seed).left(3);
+        const QString first = scrambleFrom(1'600'000'000u + seed).left(3);
         int draw = 0;
         while (draw < 18 && TurnText(draw) != first) {
             ++draw;
@@ -160,7 +161,7 @@ void TurnsTest::followersEquallyLikely()
     // For each face of a turn, how often each turn followed it.
     std::array<QHash<QString, int>, 6> followers;
     for (DWORD seed = 0; seed < sampleSeeds; ++seed) {
-        const QString scramble = MakeScramble(1'600'000'000u + seed);
+        const QString scramble = scrambleFrom(1'600'000'000u + seed);
         for (int i = 3; i < scramble.size(); i += 3) {
             ++followers[faces.indexOf(scramble.at(i - 3))][scramble.mid(i, 3)];
         }

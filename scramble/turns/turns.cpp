@@ -41,12 +41,16 @@ bool AppendTurn(QString &scramble, DWORD draw)
     return true;
 }
 
-QString MakeScramble(DWORD seed)
+void DrawScramble(DWORD seed, const std::function<QString()> &read, const std::function<void(const QString &)> &write)
 {
     RandSeed(seed);
-    QString scramble;
-    while (scramble.size() < ScrambleLength) {
-        AppendTurn(scramble, RandNext());
+    for (;;) {
+        QString scramble = read();
+        if (scramble.size() >= ScrambleLength) {
+            break;
+        }
+        if (AppendTurn(scramble, RandNext())) {
+            write(scramble);
+        }
     }
-    return scramble;
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 constexpr int ScrambleLength = 75;
 constexpr int MoveCount = 18;
 
@@ -16,5 +18,8 @@ QString TurnText(int draw);
 // the axis of the scramble's last turn. Returns whether it was appended.
 bool AppendTurn(QString &scramble, DWORD draw);
 
-// The scramble the generator makes from a seed.
-QString MakeScramble(DWORD seed);
+// The generator: seeds the random generator, then draws turns until the
+// scramble is full. The scramble is kept wherever its holder keeps it: it is
+// read back before every draw, for its length and last face, and written
+// after every turn appended; the caller empties it first.
+void DrawScramble(DWORD seed, const std::function<QString()> &read, const std::function<void(const QString &)> &write);

@@ -1,10 +1,13 @@
 // What a finished scramble looks like, checked the same way on the
-// generator alone and on what ALGClick shows.
+// generator alone and on what ALGClick shows, and the scramble that the
+// generator ALGClick calls draws from a seed.
 #pragma once
+
+#include "turns.h"
 
 #include <QString>
 
-namespace scramble_shape {
+namespace scramble_checks {
 
 using namespace Qt::StringLiterals;
 
@@ -41,4 +44,13 @@ inline QString faultOf(const QString &scramble)
     return {};
 }
 
-} // namespace scramble_shape
+// The scramble the generator draws from a seed, held in a text of its own.
+inline QString scrambleFrom(DWORD seed)
+{
+    QString scramble;
+    DrawScramble(
+        seed, [&] { return scramble; }, [&](const QString &drawn) { scramble = drawn; });
+    return scramble;
+}
+
+} // namespace scramble_checks
