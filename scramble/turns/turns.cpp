@@ -3,20 +3,22 @@
 
 namespace {
 
+// A turn and the two faces of its axis: the turn is refused after a turn of
+// either.
 struct MoveRow
 {
     const char16_t *turn;
-    char16_t axisFace, oppositeFace;
+    const char16_t *axisFaces;
 };
 
 // clang-format off
 const MoveRow MoveTable[MoveCount] = {
-    {u"R  ", u'R', u'L'}, {u"R2 ", u'R', u'L'}, {u"R' ", u'R', u'L'},
-    {u"L  ", u'R', u'L'}, {u"L2 ", u'R', u'L'}, {u"L' ", u'R', u'L'},
-    {u"U  ", u'D', u'U'}, {u"U2 ", u'D', u'U'}, {u"U' ", u'D', u'U'},
-    {u"D  ", u'D', u'U'}, {u"D2 ", u'D', u'U'}, {u"D' ", u'D', u'U'},
-    {u"F  ", u'F', u'B'}, {u"F2 ", u'F', u'B'}, {u"F' ", u'F', u'B'},
-    {u"B  ", u'F', u'B'}, {u"B2 ", u'F', u'B'}, {u"B' ", u'F', u'B'},
+    {u"R  ", u"RL"}, {u"R2 ", u"RL"}, {u"R' ", u"RL"},
+    {u"L  ", u"RL"}, {u"L2 ", u"RL"}, {u"L' ", u"RL"},
+    {u"U  ", u"DU"}, {u"U2 ", u"DU"}, {u"U' ", u"DU"},
+    {u"D  ", u"DU"}, {u"D2 ", u"DU"}, {u"D' ", u"DU"},
+    {u"F  ", u"FB"}, {u"F2 ", u"FB"}, {u"F' ", u"FB"},
+    {u"B  ", u"FB"}, {u"B2 ", u"FB"}, {u"B' ", u"FB"},
 };
 // clang-format on
 
@@ -33,7 +35,7 @@ bool AppendTurn(QString &scramble, DWORD draw)
     // The face letter of the last turn stands three characters from the end.
     if (scramble.size() >= 3) {
         const QChar lastFace = scramble.at(scramble.size() - 3);
-        if (lastFace == QChar(row.axisFace) || lastFace == QChar(row.oppositeFace)) {
+        if (QStringView(row.axisFaces).contains(lastFace)) {
             return false;
         }
     }
