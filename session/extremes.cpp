@@ -15,10 +15,8 @@ void TForm1::ReportExtremes()
     for (int i = std::max(0, count - WindowSize); i < count; ++i) {
         window.append(items->Strings(i));
     }
-    // The newest entry is always a time, so the window holds at least one.
+    // Only an accept reports, so the newest entry is a time and both
+    // positions are in the window.
     const Extremes found = FindExtremes(window);
-    if (found.fastest < 0) {
-        return;
-    }
     SetCaption(ExtremesTitle(window.at(found.fastest), window.at(found.slowest)));
 }

@@ -1,6 +1,6 @@
 // The time text read off the clock labels and its time key: padding of
-// one-digit fields, three-digit hundredths, seconds 60, minutes of 100 and
-// more. How keys order time texts is timelist_test's.
+// one-digit fields, seconds 60, minutes of 100 and more. How keys order time
+// texts is timelist_test's.
 #include "form_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -26,9 +26,6 @@ void TimeTextTest::readsTheDisplay_data()
     QTest::newRow("one digit each") << u"1"_s << u"5"_s << u"7"_s << u"01:05:07"_s << 10507;
     QTest::newRow("two digits each") << u"12"_s << u"30"_s << u"45"_s << u"12:30:45"_s << 123045;
     QTest::newRow("09:59:99") << u"9"_s << u"59"_s << u"99"_s << u"09:59:99"_s << 95999;
-    QTest::newRow("hundredths 100") << u"0"_s << u"0"_s << u"100"_s << u"00:00:00"_s << 0;
-    QTest::newRow("hundredths 104") << u"0"_s << u"0"_s << u"104"_s << u"00:00:04"_s << 4;
-    QTest::newRow("hundredths 103 after 12:30") << u"12"_s << u"30"_s << u"103"_s << u"12:30:03"_s << 123003;
     QTest::newRow("seconds 60") << u"0"_s << u"60"_s << u"0"_s << u"00:60:00"_s << 6000;
     QTest::newRow("seconds 60 late in a minute") << u"1"_s << u"60"_s << u"99"_s << u"01:60:99"_s << 16099;
     QTest::newRow("99 minutes") << u"99"_s << u"59"_s << u"99"_s << u"99:59:99"_s << 995999;

@@ -18,21 +18,7 @@ QString twoDigits(const QString &caption)
 
 QString TimeText(const QString &minutes, const QString &seconds, const QString &hundredths)
 {
-    QString hundredthsPart;
-    switch (hundredths.size()) {
-    case 1:
-        hundredthsPart = u"0"_s + hundredths;
-        break;
-    case 2:
-        hundredthsPart = hundredths;
-        break;
-    case 3:
-        hundredthsPart = hundredths.mid(1, 2);
-        break;
-    default:
-        break;
-    }
-    return twoDigits(minutes) + u":"_s + twoDigits(seconds) + u":"_s + hundredthsPart;
+    return twoDigits(minutes) + u":"_s + twoDigits(seconds) + u":"_s + twoDigits(hundredths);
 }
 
 int TimeKey(const QString &timeText)

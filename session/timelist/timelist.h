@@ -10,8 +10,9 @@
 inline const QString PopEntry = QStringLiteral("POP");
 
 // The time text mm:ss:hh from the captions of the minutes, seconds and
-// hundredths labels. A hundredths caption of three characters keeps its last
-// two.
+// hundredths labels, a caption of one digit with a leading zero. The clock
+// splits one reading of the tick count, so the hundredths never reach a third
+// digit; the minutes do from 100 on, and keep it.
 QString TimeText(const QString &minutes, const QString &seconds, const QString &hundredths);
 
 // The integer that orders time texts, a smaller key a faster time: minutes,
