@@ -310,7 +310,10 @@ private:
 // A list of one-line entries in rows of one height, one of them selected.
 // It scrolls by whole rows and draws only the rows in view, so adding an
 // entry and selecting it costs the same with ten entries or a hundred
-// thousand.
+// thousand. Qt's QListView and QListWidget, even with uniform item sizes,
+// lay out every row again when one is added: a whole solve with 100,000
+// entries in the list took about 52 million instructions on either of them
+// against 4.2 million on this one (accept_bench under callgrind).
 class TListBox : public QAbstractScrollArea, public TWinControl
 {
     Q_OBJECT

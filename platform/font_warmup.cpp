@@ -1,3 +1,6 @@
+// Reading the font configuration on a thread of its own, where the build has
+// fontconfig; elsewhere a FontWarmUp does nothing and Qt reads the fonts when
+// it first needs them.
 #include "font_warmup.h"
 
 #if defined(KX_HAVE_FONTCONFIG)

@@ -1,3 +1,7 @@
+// Reading a picture file. Bytes whose header or size are not those of a
+// picture give no picture. A picture among the program's resources, stored
+// uncompressed, is shown from the resource's own memory where its pixels lie
+// aligned and in the machine's byte order; any other is copied.
 #include "picture_file.h"
 
 #include <QFile>

@@ -1,70 +1,14 @@
-// The scramble generator. The scramble lives only in the caption of
-// LB_ZUEGE; every draw reads it back for its length and last face.
-#include "scramble.h"
-
+// ALGClick, the scramble generator's one operation. The scramble lives only
+// in the caption of LB_ZUEGE: the generator reads it back from there before
+// every draw, for its length and last face.
 #include "Unit1.h"
 
-namespace {
-
-struct MoveRow
-{
-    const char16_t *turn;
-    char16_t axisFace, oppositeFace;
-};
-
-// clang-format off
-const MoveRow MoveTable[MoveCount] = {
-    {u"R  ", u'R', u'L'}, {u"R2 ", u'R', u'L'}, {u"R' ", u'R', u'L'},
-    {u"L  ", u'R', u'L'}, {u"L2 ", u'R', u'L'}, {u"L' ", u'R', u'L'},
-    {u"U  ", u'D', u'U'}, {u"U2 ", u'D', u'U'}, {u"U' ", u'D', u'U'},
-    {u"D  ", u'D', u'U'}, {u"D2 ", u'D', u'U'}, {u"D' ", u'D', u'U'},
-    {u"F  ", u'F', u'B'}, {u"F2 ", u'F', u'B'}, {u"F' ", u'F', u'B'},
-    {u"B  ", u'F', u'B'}, {u"B2 ", u'F', u'B'}, {u"B' ", u'F', u'B'},
-};
-// clang-format on
-
-} // namespace
-
-QString TurnText(int draw)
-{
-    return QString::fromUtf16(MoveTable[draw].turn);
-}
-
-bool AppendTurn(QString &scramble, DWORD draw)
-{
-    const MoveRow &row = MoveTable[draw % MoveCount];
-    // The face letter of the last turn stands three characters from the end.
-    if (scramble.size() >= 3) {
-        const QChar lastFace = scramble.at(scramble.size() - 3);
-        if (lastFace == QChar(row.axisFace) || lastFace == QChar(row.oppositeFace)) {
-            return false;
-        }
-    }
-    scramble += QString::fromUtf16(row.turn);
-    return true;
-}
-
-QString MakeScramble(DWORD seed)
-{
-    RandSeed(seed);
-    QString scramble;
-    while (scramble.size() < ScrambleLength) {
-        AppendTurn(scramble, RandNext());
-    }
-    return scramble;
-}
+#include "turns.h"
 
 void TForm1::ALGClick(TObject *)
 {
     LB_ZUEGE->SetCaption(QString());
-    RandSeed(CalendarSeconds());
-    for (;;) {
-        QString scramble = LB_ZUEGE->Caption();
-        if (scramble.size() >= ScrambleLength) {
-            break;
-        }
-        if (AppendTurn(scramble, RandNext())) {
-            LB_ZUEGE->SetCaption(scramble);
-        }
-    }
+    DrawScramble(
+        CalendarSeconds(), [this] { return LB_ZUEGE->Caption(); },
+        [this](const QString &scramble) { LB_ZUEGE->SetCaption(scramble); });
 }

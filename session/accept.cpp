@@ -1,7 +1,5 @@
 // Accepting a stopped time: into the list, records up to date, the stopwatch
 // back to idle with a new scramble.
-#include "session_log.h"
-
 #include "Unit1.h"
 
 using namespace Qt::StringLiterals;

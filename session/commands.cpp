@@ -1,9 +1,9 @@
 // Session commands: the picture buttons Reset, Discard, Pop and Edit, which
 // press in while the left mouse button holds them and act on its release, and
 // the keys Z (new session) and T (time query).
-#include "session_log.h"
-
 #include "Unit1.h"
+
+#include "timelist.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,21 +36,26 @@ void TForm1::TimeQuery()
     ShowMessage(u"Time: "_s + ReadTimeText());
 }
 
-// Only the left button presses a picture in; the release of any button shows
-// it again, so a picture never stays hidden, and only the left one acts.
+// Only the left button presses a picture in and acts on its release; the
+// release of any button shows the picture again, so that it never stays
+// hidden.
 namespace {
+
+bool ButtonActs(TMouseButton button)
+{
+    return button == mbLeft;
+}
 
 void PressIn(TImage *picture, TMouseButton button)
 {
-    if (button == mbLeft) {
+    if (ButtonActs(button)) {
         picture->SetVisible(false);
     }
 }
 
-bool PopOut(TImage *picture, TMouseButton button)
+void PopOut(TImage *picture)
 {
     picture->SetVisible(true);
-    return button == mbLeft;
 }
 
 } // namespace
@@ -62,7 +67,8 @@ void TForm1::IM1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 
 void TForm1::IM1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (PopOut(IM1, Button)) {
+    PopOut(IM1);
+    if (ButtonActs(Button)) {
         NewSession();
         ALGClick(this);
     }
@@ -75,7 +81,8 @@ void TForm1::IM_D1MouseDown(TObject *, TMouseButton Button, TShiftState, int, in
 
 void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (PopOut(IM_D1, Button)) {
+    PopOut(IM_D1);
+    if (ButtonActs(Button)) {
         AbandonAttempt();
         ALGClick(this);
     }
@@ -88,7 +95,8 @@ void TForm1::IM_P1MouseDown(TObject *, TMouseButton Button, TShiftState, int, in
 
 void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (PopOut(IM_P1, Button)) {
+    PopOut(IM_P1);
+    if (ButtonActs(Button)) {
         LBOX_ZEIT->Items()->Add(PopEntry);
         PopCount = PopCount + 1;
         AbandonAttempt();
@@ -102,7 +110,7 @@ void TForm1::IM_E1MouseDown(TObject *, TMouseButton Button, TShiftState, int, in
 }
 
 // Edit only shows the pressed look.
-void TForm1::IM_E1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+void TForm1::IM_E1MouseUp(TObject *, TMouseButton, TShiftState, int, int)
 {
-    PopOut(IM_E1, Button);
+    PopOut(IM_E1);
 }

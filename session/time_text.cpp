@@ -1,52 +1,7 @@
-// Time text and time key.
-#include "session_log.h"
-
+// Reading the time text off the clock labels, and the time key.
 #include "Unit1.h"
 
-using namespace Qt::StringLiterals;
-
-namespace {
-
-QString twoDigits(const QString &caption)
-{
-    return caption.size() == 1 ? u"0"_s + caption : caption;
-}
-
-} // namespace
-
-QString TimeText(const QString &minutes, const QString &seconds, const QString &hundredths)
-{
-    QString hundredthsPart;
-    switch (hundredths.size()) {
-    case 1:
-        hundredthsPart = u"0"_s + hundredths;
-        break;
-    case 2:
-        hundredthsPart = hundredths;
-        break;
-    case 3:
-        hundredthsPart = hundredths.mid(1, 2);
-        break;
-    default:
-        break;
-    }
-    return twoDigits(minutes) + u":"_s + twoDigits(seconds) + u":"_s + hundredthsPart;
-}
-
-int TimeKey(const QString &timeText)
-{
-    // Fields between the colons, so that minutes past 99 keep their order.
-    const QStringList fields = timeText.split(u':');
-    if (fields.size() != 3 || fields.at(1).size() > 2 || fields.at(2).size() > 2) {
-        throw EConvertError(u"'%1' ist kein gültiger Integerwert"_s.arg(timeText));
-    }
-    const long long key =
-        static_cast<long long>(StrToInt(fields.at(0))) * 10000 + StrToInt(fields.at(1)) * 100 + StrToInt(fields.at(2));
-    if (key < 0 || key > std::numeric_limits<int>::max()) {
-        throw EConvertError(u"'%1' ist kein gültiger Integerwert"_s.arg(timeText));
-    }
-    return static_cast<int>(key);
-}
+#include "timelist.h"
 
 QString TForm1::ReadTimeText() const
 {

@@ -5,7 +5,7 @@
 #include "desktop_identity.h"
 #include "form_fixture.h"
 
-#include "scramble.h"
+#include "turns.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,9 @@
 # The window layer: run-time helpers, timers and message boxes; the form and
 # its controls; font registration. The font test runs in a process of its own
 # because a registered application font stays for the life of the process.
-kx_add_test(platform_test LIBS kx_platform)
 # Elapsed time on the wrapping tick count is checked with the stopwatch's own
-# header-only arithmetic.
-target_include_directories(platform_test PRIVATE ${PROJECT_SOURCE_DIR}/stopwatch)
+# arithmetic.
+kx_add_test(platform_test LIBS kx_platform kx_clock)
 
 kx_add_test(platform_form_test LIBS kx_platform)
 

@@ -5,7 +5,7 @@
 // and printed on failure; KX_FUZZ_EVENTS and KX_FUZZ_SEED run it longer or
 // elsewhere.
 #include "form_fixture.h"
-#include "session_log.h"
+#include "timelist.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -1,1 +1,1 @@
-kx_add_test(reliability_test LIBS kx_ui kx_session TIMEOUT 600)
+kx_add_test(reliability_test LIBS kx_ui kx_timelist TIMEOUT 600)

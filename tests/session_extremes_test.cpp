@@ -1,7 +1,7 @@
-// The fastest and slowest of the last twelve list entries: which entries
-// form the window, ties, "POP" entries inside it, minutes past 99, when the
-// report appears in the title and what takes it away again.
-#include "session_log.h"
+// The fastest and slowest of the last twelve list entries in the title:
+// which entries form the window, "POP" entries inside it, minutes past 99,
+// when the report appears and what takes it away again. Ties among a window's
+// entries are timelist_test's.
 #include "session_script.h"
 
 using namespace Qt::StringLiterals;
@@ -11,47 +11,10 @@ class SessionExtremesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void findsTheOldestOfEqualTimes_data();
-    void findsTheOldestOfEqualTimes();
     void reportsTheLastTwelve_data();
     void reportsTheLastTwelve();
     void titleText();
 };
-
-void SessionExtremesTest::findsTheOldestOfEqualTimes_data()
-{
-    QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<int>("fastest");
-    QTest::addColumn<int>("slowest");
-
-    const QString pop = PopEntry;
-    QTest::newRow("one time") << QStringList{u"00:10:00"_s} << 0 << 0;
-    QTest::newRow("all equal") << QStringList(12, u"00:10:00"_s) << 0 << 0;
-    QTest::newRow("ties go to the oldest")
-        << QStringList{u"00:20:00"_s, u"00:10:00"_s, u"00:30:00"_s, u"00:10:00"_s, u"00:30:00"_s} << 1 << 2;
-    QTest::newRow("newest fastest alone")
-        << QStringList{u"00:20:00"_s, u"00:15:00"_s, u"00:30:00"_s, u"00:10:00"_s} << 3 << 2;
-    QTest::newRow("newest ties with an older one")
-        << QStringList{u"00:20:00"_s, u"00:10:00"_s, u"00:15:00"_s, u"00:10:00"_s} << 1 << 0;
-    QTest::newRow("oldest slowest with a later tie")
-        << QStringList{u"00:30:00"_s, u"00:10:00"_s, u"00:30:00"_s, u"00:20:00"_s} << 1 << 0;
-    QTest::newRow("POP entries take no part") << QStringList{pop, u"00:20:00"_s, pop, u"00:10:00"_s, pop} << 3 << 1;
-    QTest::newRow("only POP entries") << QStringList{pop, pop} << -1 << -1;
-    QTest::newRow("no entries") << QStringList{} << -1 << -1;
-    QTest::newRow("minutes past 99") << QStringList{u"100:00:00"_s, u"99:59:99"_s, u"100:00:01"_s} << 1 << 2;
-    QTest::newRow("seconds 60") << QStringList{u"01:00:00"_s, u"00:60:00"_s, u"00:59:99"_s} << 2 << 0;
-}
-
-void SessionExtremesTest::findsTheOldestOfEqualTimes()
-{
-    QFETCH(QStringList, entries);
-    QFETCH(int, fastest);
-    QFETCH(int, slowest);
-
-    const Extremes found = FindExtremes(entries);
-    QCOMPARE(found.fastest, fastest);
-    QCOMPARE(found.slowest, slowest);
-}
 
 void SessionExtremesTest::reportsTheLastTwelve_data()
 {

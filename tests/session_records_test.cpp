@@ -2,8 +2,8 @@
 // of short sessions (accepts of chosen times, POPs, discards, new sessions)
 // with the list, the session best, the personal best, the count of cubes,
 // the selection and the title after every step.
-#include "session_log.h"
 #include "session_script.h"
+#include "timelist.h"
 
 #include <initializer_list>
 #include <utility>

@@ -3,9 +3,10 @@
 // back, a click on anything else does not; ALG, reached with Tab, makes a new
 // scramble. The clock font is looked for beside the executable only, which a
 // copy of this test run from another folder shows.
+#include "font_table.h"
 #include "form_fixture.h"
 
-#include "scramble.h"
+#include "scramble_checks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
+using scramble_checks::scrambleFrom;
 
 namespace {
 
@@ -117,7 +119,7 @@ void StartupTest::opensWithScrambleAndKeysOnStart()
     // The scramble and the clock font were there before the window first showed.
     QVERIFY(firstShow.seen);
     QCOMPARE(firstShow.scramble.size(), 75);
-    QCOMPARE(firstShow.scramble, MakeScramble(fixture.calendar));
+    QCOMPARE(firstShow.scramble, scrambleFrom(fixture.calendar));
     QCOMPARE(firstShow.minutes, QRect(253, 63, 42, 83));
     QCOMPARE(form.LB_ZUEGE->Caption(), firstShow.scramble);
 
@@ -304,11 +306,11 @@ void StartupTest::algByTabMakesNewScramble()
     QTest::keyClick(QApplication::focusWidget(), key);
     const QString second = form.LB_ZUEGE->Caption();
     QVERIFY(second != first);
-    QCOMPARE(second, MakeScramble(fixture.calendar));
+    QCOMPARE(second, scrambleFrom(fixture.calendar));
     // One press, one scramble; the focus stays on ALG and the stopwatch hears nothing.
     fixture.calendar += 1;
     QTest::keyClick(QApplication::focusWidget(), key);
-    QCOMPARE(form.LB_ZUEGE->Caption(), MakeScramble(fixture.calendar));
+    QCOMPARE(form.LB_ZUEGE->Caption(), scrambleFrom(fixture.calendar));
     QCOMPARE(focusedControl(form), form.ALG);
     QVERIFY(!form.Timer2->Enabled());
     QCOMPARE(form.BTN_START->Caption(), u"START"_s);
@@ -330,7 +332,7 @@ void StartupTest::algWhileClockRuns()
     QCOMPARE(focusedControl(form), form.ALG);
     fixture.calendar += 1;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(form.LB_ZUEGE->Caption(), MakeScramble(fixture.calendar));
+    QCOMPARE(form.LB_ZUEGE->Caption(), scrambleFrom(fixture.calendar));
     // The space bar went to ALG: the clock runs on.
     QVERIFY(fixture.refresh(1'000));
     QCOMPARE(fixture.display(), u"00:03:00"_s);

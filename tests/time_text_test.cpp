@@ -1,9 +1,7 @@
-// The time text read off the clock labels and the time key that orders it:
-// padding of one-digit fields, three-digit hundredths, seconds 60, minutes of
-// 100 and more, and the key of every eight-character text matching the
-// plain join of its digits.
+// The time text read off the clock labels and its time key: padding of
+// one-digit fields, seconds 60, minutes of 100 and more. How keys order time
+// texts is timelist_test's.
 #include "form_fixture.h"
-#include "session_log.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,8 +12,6 @@ class TimeTextTest : public QObject
 private Q_SLOTS:
     void readsTheDisplay_data();
     void readsTheDisplay();
-    void keysOrderTimes();
-    void eightCharacterKeysAreTheirDigits();
 };
 
 void TimeTextTest::readsTheDisplay_data()
@@ -30,9 +26,6 @@ void TimeTextTest::readsTheDisplay_data()
     QTest::newRow("one digit each") << u"1"_s << u"5"_s << u"7"_s << u"01:05:07"_s << 10507;
     QTest::newRow("two digits each") << u"12"_s << u"30"_s << u"45"_s << u"12:30:45"_s << 123045;
     QTest::newRow("09:59:99") << u"9"_s << u"59"_s << u"99"_s << u"09:59:99"_s << 95999;
-    QTest::newRow("hundredths 100") << u"0"_s << u"0"_s << u"100"_s << u"00:00:00"_s << 0;
-    QTest::newRow("hundredths 104") << u"0"_s << u"0"_s << u"104"_s << u"00:00:04"_s << 4;
-    QTest::newRow("hundredths 103 after 12:30") << u"12"_s << u"30"_s << u"103"_s << u"12:30:03"_s << 123003;
     QTest::newRow("seconds 60") << u"0"_s << u"60"_s << u"0"_s << u"00:60:00"_s << 6000;
     QTest::newRow("seconds 60 late in a minute") << u"1"_s << u"60"_s << u"99"_s << u"01:60:99"_s << 16099;
     QTest::newRow("99 minutes") << u"99"_s << u"59"_s << u"99"_s << u"99:59:99"_s << 995999;
@@ -64,39 +57,6 @@ void TimeTextTest::readsTheDisplay()
     QCOMPARE(w.LB_SEKUNDEN->Caption(), seconds);
     QCOMPARE(w.LB_HUNDER->Caption(), hundredths);
     QVERIFY(fixture.boxes.isEmpty());
-}
-
-void TimeTextTest::keysOrderTimes()
-{
-    // Each time is faster than the next.
-    const QStringList times{u"00:00:00"_s,  u"00:00:01"_s,  u"00:00:99"_s,  u"00:01:00"_s,   u"00:59:99"_s,
-                            u"00:60:00"_s,  u"01:00:00"_s,  u"01:59:99"_s,  u"01:60:99"_s,   u"02:00:00"_s,
-                            u"09:59:99"_s,  u"10:00:00"_s,  u"99:59:99"_s,  u"100:00:00"_s,  u"100:00:01"_s,
-                            u"100:59:99"_s, u"101:00:00"_s, u"999:59:99"_s, u"1000:00:00"_s, u"71582:47:29"_s};
-    for (qsizetype i = 1; i < times.size(); ++i) {
-        QVERIFY2(TForm1::TimeKeyOf(times.at(i - 1)) < TForm1::TimeKeyOf(times.at(i)),
-                 qPrintable(times.at(i - 1) + u" before "_s + times.at(i)));
-    }
-}
-
-void TimeTextTest::eightCharacterKeysAreTheirDigits()
-{
-    // The key of an eight-character text stays what joining its six digits
-    // and reading them as one number gives, for every minute and second
-    // (with the hundredths running through all their values on the way).
-    for (int minutes = 0; minutes < 100; ++minutes) {
-        for (int seconds = 0; seconds < 100; ++seconds) {
-            const int hundredths = (minutes * 37 + seconds) % 100;
-            const QString text = u"%1:%2:%3"_s.arg(minutes, 2, 10, QChar(u'0'))
-                                     .arg(seconds, 2, 10, QChar(u'0'))
-                                     .arg(hundredths, 2, 10, QChar(u'0'));
-            const int joined = StrToInt(text.mid(0, 2) + text.mid(3, 2) + text.mid(6, 2));
-            if (TForm1::TimeKeyOf(text) != joined) {
-                QFAIL(qPrintable(text + u" gives "_s + QString::number(TForm1::TimeKeyOf(text)) + u", not "_s +
-                                 QString::number(joined)));
-            }
-        }
-    }
 }
 
 QTEST_MAIN(TimeTextTest)

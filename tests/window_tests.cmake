@@ -1,9 +1,10 @@
-# The window, its start-up and the scramble.
-kx_add_test(layout_test LIBS kx_ui)
+# The window, its start-up and the scramble; the scramble's turns alone.
+kx_add_test(layout_test LIBS kx_ui kx_turns)
 # The desktop entry the window names is looked for among the installed files.
 target_compile_definitions(layout_test PRIVATE KX_APP_SOURCE_DIR="${PROJECT_SOURCE_DIR}/app")
-kx_add_test(startup_test LIBS kx_ui)
-kx_add_test(scramble_test LIBS kx_ui)
+kx_add_test(startup_test LIBS kx_ui kx_turns)
+kx_add_test(turns_test LIBS kx_turns)
+kx_add_test(scramble_test LIBS kx_ui kx_turns)
 
 # The window tests measure the clock labels in the clock font, which the
 # program loads from beside the executable.

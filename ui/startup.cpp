@@ -3,6 +3,8 @@
 // background gives the keys back to the stopwatch.
 #include "Unit1.h"
 
+#include "font_table.h"
+
 using namespace Qt::StringLiterals;
 
 void TForm1::FormShow(TObject *)

@@ -1,5 +1,6 @@
 // The list of times apart from the window: time text, time key and the
-// fastest and slowest of a window of entries, so they can be checked directly.
+// fastest and slowest of a window of entries. The session's methods of the
+// form read and write the controls and leave the reckoning to these.
 #pragma once
 
 #include <QString>
@@ -9,8 +10,9 @@
 inline const QString PopEntry = QStringLiteral("POP");
 
 // The time text mm:ss:hh from the captions of the minutes, seconds and
-// hundredths labels. A hundredths caption of three characters keeps its last
-// two.
+// hundredths labels, a caption of one digit with a leading zero. The clock
+// splits one reading of the tick count, so the hundredths never reach a third
+// digit; the minutes do from 100 on, and keep it.
 QString TimeText(const QString &minutes, const QString &seconds, const QString &hundredths);
 
 // The integer that orders time texts, a smaller key a faster time: minutes,

@@ -1,7 +1,8 @@
 // The small run-time library the program is written against: errors, number
-// conversion, the executable's path, the millisecond tick count, calendar time,
-// the seedable random generator and font registration. Each piece behaves as
-// the program's logic expects; tests can replace the clocks.
+// conversion, the executable's path, the millisecond tick count, calendar time
+// and the seedable random generator. Each piece behaves as the program's logic
+// expects; tests can replace the clocks. It needs Qt Core alone, so that the
+// program's logic can be built and tested without a window.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,6 @@
 
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
-using String = QString;
 
 // Base of the errors the run-time raises; an error that escapes an event
 // handler is shown by the application object and the program goes on.
@@ -61,14 +61,3 @@ void ResetCalendarSource();
 // sequence of non-negative draws.
 void RandSeed(DWORD seed);
 DWORD RandNext();
-
-// Registers a font file for this program's own use. Returns the number of
-// faces added; a missing or unreadable file adds none and reports nothing.
-int AddFontResourceA(const QString &path);
-
-// The one system message the program sends: the font table changed. It goes
-// to every top-level window of this program, which picks up the new faces.
-using HWND = void *;
-inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(0xffff);
-constexpr unsigned WM_FONTCHANGE = 0x001D;
-long SendMessageA(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
