@@ -705,11 +705,19 @@ class Desktop:
         """Asks a window to close, as a window manager's close box does; on
         Wayland a click on the close box that the program draws itself."""
         if window is None and self.app.on_wayland:
+            # Qt's title bar acts on a press and release over the box that it
+            # has seen the pointer enter, so the pointer comes to rest first;
+            # under load the compositor may pass the motion on late, and a
+            # click that found the pointer elsewhere is made again.
             x, y = self.weston.close_box(self.app)
-            self._pointer_to(x, y, self.weston.window)
-            time.sleep(0.02)
-            self._fake(X.ButtonPress, 1, xinput.RawButtonPress)
-            self._fake(X.ButtonRelease, 1, xinput.RawButtonRelease)
+            for _ in range(3):
+                self._pointer_to(x, y, self.weston.window)
+                time.sleep(0.2)
+                self._fake(X.ButtonPress, 1, xinput.RawButtonPress)
+                time.sleep(0.05)
+                self._fake(X.ButtonRelease, 1, xinput.RawButtonRelease)
+                if self.wait_exit(1.5) is not None:
+                    return
             return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
