@@ -20,7 +20,10 @@ with no X display in its environment. XTest on the X server then acts as a
 real keyboard and mouse for weston, which hands keys and clicks on to the
 program; weston repeats no keys itself but tells its clients to. The
 program's pixels are read from weston's window, where weston's scene graph
-(weston-debug) says the window lies.
+(weston-debug) says the window lies. weston moves its own pointer by the
+pointer's motion in its window, so the pointer is brought into that window
+from outside once weston runs, which sets weston's pointer where the X
+pointer is.
 
 Usage of a scenario: /usr/bin/python3 <scenario>.py <program> <artifact folder>
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
@@ -705,19 +708,16 @@ class Desktop:
         """Asks a window to close, as a window manager's close box does; on
         Wayland a click on the close box that the program draws itself."""
         if window is None and self.app.on_wayland:
-            # Qt's title bar acts on a press and release over the box that it
-            # has seen the pointer enter, so the pointer comes to rest first;
-            # under load the compositor may pass the motion on late, and a
-            # click that found the pointer elsewhere is made again.
+            # Qt's title bar acts on a press and release over the box, so the
+            # click waits until weston has the pointer there on the program's
+            # window and the program has taken the pointer in.
             x, y = self.weston.close_box(self.app)
-            for _ in range(3):
-                self._pointer_to(x, y, self.weston.window)
-                time.sleep(0.2)
-                self._fake(X.ButtonPress, 1, xinput.RawButtonPress)
-                time.sleep(0.05)
-                self._fake(X.ButtonRelease, 1, xinput.RawButtonRelease)
-                if self.wait_exit(1.5) is not None:
-                    return
+            self._pointer_to(x, y, self.weston.window)
+            check(self.wait_until(lambda: self.weston.pointer_at(x, y, self.app.pid), 5),
+                  "weston's pointer did not come onto the close box")
+            self._fake(X.ButtonPress, 1, xinput.RawButtonPress)
+            time.sleep(0.05)
+            self._fake(X.ButtonRelease, 1, xinput.RawButtonRelease)
             return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
@@ -1045,6 +1045,8 @@ repeat-delay=300
     VIEW = re.compile(r"\tView \d+ \(role xdg_toplevel, PID (\d+), surface ID \d+, "
                       r"top-level window(?: '(.*?)')?(?: of ([^,]*))?, 0x[0-9a-f]+\):$")
     AREA = re.compile(r"\((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+    CURSOR = re.compile(r"\tView \d+ \(role wl_pointer-cursor, PID (\d+), .*\n"
+                        r"\t\tposition: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
     def __init__(self, desktop):
         self.desktop = desktop
@@ -1080,6 +1082,58 @@ repeat-delay=300
         self.window = self._weston_window()
         check(desktop.wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10),
               "weston's window did not map")
+        self._bring_pointer_in()
+
+    def _bring_pointer_in(self):
+        """Brings the X pointer into weston's window from outside, so that
+        weston's pointer stands where the X pointer is.
+
+        weston's X11 back end moves its pointer by the difference between
+        one motion event and the last, and takes the pointer's place as it
+        is only from an EnterNotify. Its window maps under the X pointer
+        (the middle of the screen), and after the start weston's pointer
+        stands at the output's corner all the same: every later move lands
+        off by that much, or less where a move was cut short at the edge of
+        the output, and a click meant for the program goes to the desktop
+        or to another spot of the window. A crossing from outside once the
+        shell is up puts both in one place, and they stay together: weston
+        hears every move inside its window and takes the place anew at each
+        entry."""
+        desktop = self.desktop
+        # The desktop is up once the shell has put up its background.
+        check(desktop.wait_until(lambda: any(v.startswith("background") for v in self._surfaces()), 10),
+              "weston's shell put up no background")
+        root = desktop.root.get_geometry()
+        place = self.window.translate_coords(desktop.root, 0, 0)
+        left, top = -place.x, -place.y
+        width, height = self.OUTPUT_SIZE
+        outside = (root.width - 1, root.height - 1)
+        check(not (left <= outside[0] < left + width and top <= outside[1] < top + height),
+              "weston's window covers the whole screen: no way to bring the pointer in")
+        inside = (left + width // 2, top + height // 2)
+        for x, y in (outside, inside):
+            xtest.fake_input(desktop.display, X.MotionNotify, x=x, y=y)
+            desktop.display.sync()
+        check(desktop.wait_until(lambda: self.pointer_at(width // 2, height // 2), 5),
+              "weston's pointer did not come to where the X pointer entered its window")
+
+    def _surfaces(self):
+        """What the scene graph says of each view: the text after its role."""
+        graph = self._ask(["weston-debug", "scene-graph"])
+        return re.findall(r"\tView \d+ \(role [^,]*, PID \d+, surface ID \d+, (.*)$", graph, re.MULTILINE)
+
+    def pointer_at(self, x, y, pid=None):
+        """Whether weston's pointer lies at (x, y) of its output: whether the
+        cursor's picture covers that point (the cursor is drawn around its hot
+        spot). With `pid`, the cursor must be that client's: the pointer is on
+        its window, and the client has answered the pointer's entry by setting
+        its cursor."""
+        graph = self._ask(["weston-debug", "scene-graph"])
+        for found in self.CURSOR.finditer(graph):
+            x0, y0, x1, y1 = (int(v) for v in found.group(2, 3, 4, 5))
+            if (pid is None or int(found.group(1)) == pid) and x0 <= x < x1 and y0 <= y < y1:
+                return True
+        return False
 
     def _weston_window(self):
         for window in self.desktop.root.query_tree().children:
