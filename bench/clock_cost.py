@@ -21,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xbench as xb  # noqa: E402
+from xbench import xsession as xs  # noqa: E402
 
 
 def stretch(pids, seconds):
@@ -58,14 +59,14 @@ def measure(bin_dir, seconds, rounds):
     with xb.XServer() as server:
         server.xset("r", "on")
         d = server.connect()
-        keyboard = xb.Keyboard(server)
+        keyboard = xs.Input(server)
 
         timer = server.start([os.path.join(bin_dir, "kronolux")], "kronolux")
-        timer_window = xb.wait_for_window(d, timer, xb.MAIN_TITLE)
+        timer_window = xs.wait_for_window(d, timer, xs.MAIN_TITLE)
         watch = server.start([kronometer], "kronometer")
-        watch_window = xb.wait_for_window(d, watch)
+        watch_window = xs.wait_for_window(d, watch)
         floor = server.start([os.path.join(bin_dir, "bare_window"), "--tick"], "bare_window")
-        xb.wait_for_window(d, floor)
+        xs.wait_for_window(d, floor)
         time.sleep(2)
         # The floor runs alone: the others are idle meanwhile.
         record("bare_1ms_timer", stretch([floor.pid, server.pid], seconds), floor.pid, server)
@@ -76,8 +77,8 @@ def measure(bin_dir, seconds, rounds):
 
         for _ in range(rounds):
             # The timer: hold the space bar to green, release: the clock runs.
-            xb.focus(d, timer_window)
-            xb.click(d, timer_window, *xb.BARE_BACKGROUND)
+            xs.give_focus(d, timer_window)
+            keyboard.click(timer_window, *xs.BARE_BACKGROUND)
             time.sleep(0.2)
             keyboard.down()
             time.sleep(2.3)
@@ -86,14 +87,14 @@ def measure(bin_dir, seconds, rounds):
             record("kronolux_running", stretch([timer.pid, server.pid], seconds), timer.pid, server)
             tap(keyboard)  # stop
             time.sleep(0.3)
-            shown = xb.read_clock(d, timer_window)
-            if shown is None or xb.clock_hundredths(shown) < 100 * seconds:
+            shown = xs.window_clock(d, timer_window)
+            if shown is None or xs.clock_hundredths(shown) < 100 * seconds:
                 raise xb.BenchError(f"the timer's clock did not run (it shows {shown})")
             tap(keyboard)  # accept
             time.sleep(0.3)
 
             # kronometer: the space bar starts and pauses its stopwatch.
-            xb.focus(d, watch_window)
+            xs.give_focus(d, watch_window)
             tap(keyboard)
             time.sleep(0.5)
             record("kronometer_running", stretch([watch.pid, server.pid], seconds), watch.pid, server)

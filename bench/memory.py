@@ -22,11 +22,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xbench as xb  # noqa: E402
+from xbench import xsession as xs  # noqa: E402
 
 
 def resident_after_start(server, d, command, title):
     process = server.start(command, os.path.basename(command[0]))
-    xb.wait_for_window(d, process, title)
+    xs.wait_for_window(d, process, title)
     time.sleep(1.0)
     rss, pss = xb.memory_kb(process.pid)
     server.stop(process)
@@ -40,7 +41,7 @@ def measure(bin_dir, solves, runs):
     with xb.XServer() as server:
         d = server.connect()
         for _ in range(runs):
-            samples["kronolux"].append(resident_after_start(server, d, program, xb.MAIN_TITLE))
+            samples["kronolux"].append(resident_after_start(server, d, program, xs.MAIN_TITLE))
             samples["bare"].append(resident_after_start(server, d, bare, None))
         driver = subprocess.run([os.path.join(bin_dir, "solve_memory"), str(solves)],
                                 env=dict(server.env, QT_QPA_PLATFORM="xcb"), capture_output=True, text=True,

@@ -27,6 +27,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xbench as xb  # noqa: E402
+from xbench import xsession as xs  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
@@ -89,7 +90,7 @@ def one_start(server, listener, command, settle=0.6, timeout=30):
                 pass
         elif event.type == X.MapNotify and event.window.id in watched and main is None:
             geometry = event.window.get_geometry()
-            if (geometry.width, geometry.height) == xb.WINDOW_SIZE:
+            if (geometry.width, geometry.height) == xs.CLIENT_SIZE:
                 main = event.window
                 times["map"] = now
         elif event.type == X.Expose and main is not None and event.window.id == main.id:
@@ -102,12 +103,13 @@ def one_start(server, listener, command, settle=0.6, timeout=30):
             entry["rects"].append(rect)
             if painted is None:
                 times.setdefault("first_damage", now)
-                if covered(entry["rects"], *xb.WINDOW_SIZE):
+                if covered(entry["rects"], *xs.CLIENT_SIZE):
                     painted = time.monotonic()
                     times["painted"] = now
                     # Read before anything else can be drawn over it.
-                    rows = xb.grab(listener, main, *SCRAMBLE_STRIP)
-                    result_pixels = sum(1 for row in rows for (r, g, b) in row if r + g + b < 200)
+                    x, y, w, h = SCRAMBLE_STRIP
+                    image = xs.grab(listener, main, (x, y, x + w, y + h))
+                    result_pixels = image.count(x, y, x + w, y + h, lambda rgb: sum(rgb) < 200)
             elif touches(rect, SCRAMBLE_STRIP):
                 late_scramble.append(now)
     root.change_attributes(event_mask=0)

@@ -23,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xbench as xb  # noqa: E402
+from xbench import xsession as xs  # noqa: E402
 
 HOLD = 2.3  # seconds the space bar is held before the release (the signal needs 2)
 TITLE = re.compile(r"Fastest -\[(\d\d:\d\d:\d\d)\]-\s+Slowest -\[(\d\d:\d\d:\d\d)\]-")
@@ -38,7 +39,7 @@ def read_stopped_clock(d, window, timeout=3):
     last = None
     while True:
         time.sleep(0.15)
-        now = xb.read_clock(d, window)
+        now = xs.window_clock(d, window)
         if now is not None and now == last:
             return now
         if time.monotonic() > deadline:
@@ -57,11 +58,11 @@ def measure(bin_dir, solves, seed):
         d = server.connect()
         if not d.get_keyboard_control().global_auto_repeat:
             raise xb.BenchError("keyboard auto-repeat did not turn on")
-        keyboard = xb.Keyboard(server)
+        keyboard = xs.Input(server)
         timer = server.start([os.path.join(bin_dir, "kronolux")], "kronolux")
-        window = xb.wait_for_window(d, timer, xb.MAIN_TITLE)
-        xb.focus(d, window)
-        xb.click(d, window, *xb.BARE_BACKGROUND)
+        window = xs.wait_for_window(d, timer, xs.MAIN_TITLE)
+        xs.give_focus(d, window)
+        keyboard.click(window, *xs.BARE_BACKGROUND)
         time.sleep(0.3)
         hog = xb.cpu_hog()
         try:
@@ -76,14 +77,14 @@ def measure(bin_dir, solves, seed):
                 shown = read_stopped_clock(d, window)
                 stamped_ms = (pressed - released) & 0xFFFFFFFF
                 expected = stamped_ms // 10
-                got = xb.clock_hundredths(shown)
+                got = xs.clock_hundredths(shown)
                 rows.append({"solve": i + 1, "stamped_ms": stamped_ms, "expected": text_of(expected),
                              "shown": shown, "difference_hundredths": got - expected})
                 keyboard.down()  # accept, and arm the next solve
                 if (i + 1) % 12 == 0:
                     time.sleep(0.3)
-                    match = TITLE.search(xb.title_of(d, window) or "")
-                    last12 = [xb.clock_hundredths(r["expected"]) for r in rows[-12:]]
+                    match = TITLE.search(xs.title_of(d, window) or "")
+                    last12 = [xs.clock_hundredths(r["expected"]) for r in rows[-12:]]
                     titles.append({
                         "after": i + 1,
                         "title_fastest": match.group(1) if match else None,
@@ -94,7 +95,7 @@ def measure(bin_dir, solves, seed):
             time.sleep(0.08)
             keyboard.up()
         finally:
-            xb.stop_group(hog)
+            xs.stop_group(hog)
     differences = [r["difference_hundredths"] for r in rows]
     return {
         "solves": rows,

@@ -1,15 +1,17 @@
 """Runs the built timer on a private X server and works it as a user would.
 
 Each end-to-end scenario is a script that calls run() with a function taking
-a Desktop. The Desktop starts its own Xvfb (with its own cookie, on a display
-number the server picks), turns the keyboard's auto-repeat on as a desktop
-has it, starts the program, waits for its window and gives it the focus.
-Keys and clicks go in through XTest, so the program sees the events a real
-keyboard and mouse make, auto-repeat included; every key and button event
-comes back with the X server's own time stamp. The title is read from
-outside, the window's pixels straight from the server; screenshots land in
-the artifact folder as PNG files, so that a person can look at what the test
-saw. Everything started here is stopped again, also when a check fails.
+a Desktop. The Desktop is an X session of xsession.py (shared with the
+benchmarks): its own Xvfb, on which it turns the keyboard's auto-repeat on as
+a desktop has it, starts the program, waits for its window and gives it the
+focus. Keys and clicks go in through XTest, so the program sees the events a
+real keyboard and mouse make, auto-repeat included; every key and button
+event comes back with the X server's own time stamp. The title is read from
+outside, the window's pixels straight from the server. What is the tests'
+own lives here: skips where a tool is missing, the program's layout and
+colours as the checks see them, screenshots in the artifact folder as PNG
+files (so that a person can look at what the test saw), and the exit codes.
+Everything started here is stopped again, also when a check fails.
 
 There is no window manager: the window is given the focus and closed the way
 a window manager would do it (SetInputFocus, WM_DELETE_WINDOW).
@@ -32,59 +34,42 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import glob
 import os
 import re
-import secrets
 import shutil
-import signal
-import struct
 import subprocess
 import sys
-import tempfile
 import time
 import traceback
-import zlib
+
+import xsession
+from xsession import (  # noqa: F401 - the scenarios read these names here
+    BARE_BACKGROUND,
+    CLIENT_SIZE,
+    CLOCK_AREA,
+    DIGIT_CELLS,
+    DIGIT_TOP,
+    MAIN_TITLE,
+    Failure,
+    Input,
+    XSession,
+    check,
+    clock_ms,
+    is_red,
+    read_clock,
+)
+
+try:
+    from Xlib import X, Xatom, error as xerror  # noqa: F401 - xerror for the scenarios
+    from Xlib.ext import xtest
+    from Xlib.protocol import event as xevent
+except ImportError:  # pragma: no cover - reported as a skip
+    X = None
 
 SKIP = 77
 
-MAIN_TITLE = "Velantropic Timer"
 COMMAND_TITLE = "Kronolux Timer"
-# Titles are read in one request of this many 32-bit words (4 KiB).
-TITLE_WORDS = 1024
-CLIENT_SIZE = (782, 289)
 
-# Window coordinates of the clock: six digit cells of 42 x 83 pixels, tops
-# aligned, the separators between the second and third and the fourth and
-# fifth cell.
-DIGIT_CELLS = (211, 253, 305, 347, 399, 441)
-DIGIT_TOP = 63
-CLOCK_AREA = (211, 63, 483, 146)
-
-# Where each of the seven segments of a digit lies, measured from the top
-# left corner of its cell (segments named a to g in the usual way: a top,
-# b upper right, c lower right, d bottom, e lower left, f upper left, g middle).
-SEGMENT_POINTS = {
-    "a": (21, 7),
-    "b": (33, 23),
-    "c": (33, 53),
-    "d": (21, 68),
-    "e": (8, 53),
-    "f": (8, 23),
-    "g": (21, 38),
-}
-SEGMENT_DIGITS = {
-    "abcdef": "0",
-    "bc": "1",
-    "abdeg": "2",
-    "abcdg": "3",
-    "bcfg": "4",
-    "acdfg": "5",
-    "acdefg": "6",
-    "abc": "7",
-    "abcdefg": "8",
-    "abcdfg": "9",
-}
-
-# Points of bare background: a click there hands the keys back to the stopwatch.
-BARE_BACKGROUND = (600, 20)
+# Points of bare background (BARE_BACKGROUND among them): a click there hands
+# the keys back to the stopwatch.
 BACKGROUND_POINTS = ((600, 20), (560, 170), (40, 12), (500, 250), (200, 160))
 
 # The picture buttons at the right edge, each 47 x 19.
@@ -119,23 +104,6 @@ class Skip(Exception):
     """A tool the run needs is missing."""
 
 
-class Failure(AssertionError):
-    """A check failed."""
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-try:
-    from Xlib import X, XK, Xatom, display, error as xerror
-    from Xlib.ext import xinput, xtest
-    from Xlib.protocol import event as xevent, rq
-except ImportError:  # pragma: no cover - reported as a skip
-    X = None
-
-
 def require_tools():
     if X is None:
         raise Skip("python3-xlib is not installed")
@@ -145,53 +113,6 @@ def require_tools():
 
 
 # ---- pictures ----
-
-
-class Image:
-    """Pixels from one grab from the X server, in window coordinates."""
-
-    def __init__(self, left, top, width, height, rgb):
-        self.left = left
-        self.top = top
-        self.width = width
-        self.height = height
-        self.rgb = rgb  # bytes, three per pixel, rows top to bottom
-
-    def pixel(self, x, y):
-        i = ((y - self.top) * self.width + (x - self.left)) * 3
-        return tuple(self.rgb[i : i + 3])
-
-    def count(self, x0, y0, x1, y1, test):
-        """How many pixels of the rectangle [x0, x1) x [y0, y1) pass the test."""
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.pixel(x, y)))
-
-    def crop(self, x0, y0, x1, y1):
-        rows = []
-        for y in range(y0, y1):
-            i = ((y - self.top) * self.width + (x0 - self.left)) * 3
-            rows.append(self.rgb[i : i + (x1 - x0) * 3])
-        return b"".join(rows)
-
-    def save_png(self, path):
-        rows = b"".join(
-            b"\x00" + self.rgb[y * self.width * 3 : (y + 1) * self.width * 3] for y in range(self.height)
-        )
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n")
-            out.write(chunk(b"IHDR", header))
-            out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
-            out.write(chunk(b"IEND", b""))
-
-
-def is_red(rgb):
-    r, g, b = rgb
-    return r >= 200 and g <= 60 and b <= 60
 
 
 def is_green(rgb):
@@ -211,44 +132,6 @@ def is_grey(rgb, grey=PANEL_GREY, tolerance=6):
 def is_ink(rgb):
     """Dark text on the panel."""
     return max(rgb) <= 110
-
-
-def segment_lit(image, cell_x, segment):
-    """Whether a segment is lit: a 3 x 3 patch at its centre, all red or none."""
-    dx, dy = SEGMENT_POINTS[segment]
-    cx, cy = cell_x + dx, DIGIT_TOP + dy
-    red = sum(1 for y in range(cy - 1, cy + 2) for x in range(cx - 1, cx + 2) if is_red(image.pixel(x, y)))
-    if red == 9:
-        return True
-    if red == 0:
-        return False
-    return None
-
-
-def read_digit(image, cell_x):
-    lit = ""
-    for segment in "abcdefg":
-        state = segment_lit(image, cell_x, segment)
-        if state is None:
-            return None
-        if state:
-            lit += segment
-    return SEGMENT_DIGITS.get(lit)
-
-
-def read_clock(image):
-    """The clock as the screen shows it, "mm:ss:hh", or None where a digit is unreadable."""
-    digits = [read_digit(image, x) for x in DIGIT_CELLS]
-    if None in digits:
-        return None
-    d = "".join(digits)
-    return f"{d[0:2]}:{d[2:4]}:{d[4:6]}"
-
-
-def clock_ms(text):
-    """Milliseconds of a time text mm:ss:hh."""
-    minutes, seconds, hundredths = (int(part) for part in text.split(":"))
-    return (minutes * 60 + seconds) * 1000 + hundredths * 10
 
 
 def lamps(image):
@@ -320,24 +203,6 @@ class DigitReader:
         return text
 
 
-def _stop_group(process, grace=3.0):
-    """Ends a process started in its own session, and everything it started."""
-    if process is None or process.poll() is not None:
-        return
-    try:
-        os.killpg(process.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        process.wait(grace)
-    except subprocess.TimeoutExpired:
-        try:
-            os.killpg(process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        process.wait(grace)
-
-
 class Instance:
     """One running copy of the program and its main window."""
 
@@ -369,10 +234,11 @@ class Instance:
         raise Failure("no VmRSS for the program")
 
 
-class Desktop:
+class Desktop(XSession):
     """A private X server with the program on it."""
 
     def __init__(self, program, artifacts, name, start_program=True, wayland=False):
+        super().__init__("kx-e2e-", logdir=artifacts)
         self.program = program
         self.artifacts = artifacts
         self.name = name
@@ -382,15 +248,12 @@ class Desktop:
         self.shots = 0
         self.launches = 0
         self.servers = 0
-        self.processes = []
         self.instances = []
-        self.workdir = None
-        self.xvfb = None
         self.app = None  # the Instance being worked
         self.display = None
-        self.monitor = None
+        self.root = None
+        self.input = None
         self.watcher = None
-        self.raw_events = []
 
     @property
     def window(self):
@@ -419,8 +282,6 @@ class Desktop:
         os.makedirs(self.artifacts, exist_ok=True)
         for old in glob.glob(os.path.join(glob.escape(self.artifacts), f"{self.name}-*")):
             os.remove(old)
-        self.workdir = tempfile.mkdtemp(prefix="kx-e2e-")
-        os.chmod(self.workdir, 0o700)
         self._start_server()
         self._connect()
         self._keyboard_as_on_a_desktop()
@@ -433,62 +294,22 @@ class Desktop:
 
     def _start_server(self):
         self.servers += 1
-        auth = os.path.join(self.workdir, "Xauthority")
-        open(auth, "wb").close()
-        cookie = secrets.token_hex(16)
-        # The server reads its cookies once at start; the entry for the number
-        # it picks is added for the clients once it is known.
-        subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", ".", cookie], check=True)
-        read_end, write_end = os.pipe()
         suffix = "" if self.servers == 1 else f"-{self.servers}"
-        with open(os.path.join(self.artifacts, f"{self.name}-xvfb{suffix}.log"), "wb") as log:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                 "-auth", auth, "-noreset"],
-                pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        self.processes.append(self.xvfb)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(read_end, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = pipe.read(16)
-                if not chunk:
-                    break
-                number += chunk
-        check(number.strip().isdigit(), f"Xvfb did not start (see {self.name}-xvfb.log)")
-        self.display_name = f":{int(number)}"
-        subprocess.run(["xauth", "-q", "-f", auth, "add", self.display_name, ".", cookie], check=True)
-        self.env = dict(os.environ, DISPLAY=self.display_name, XAUTHORITY=auth)
-        # python-xlib finds the cookie through the environment.
-        os.environ["XAUTHORITY"] = auth
+        self.start_server(f"{self.name}-xvfb{suffix}")
 
     def _connect(self):
-        self.display = display.Display(self.display_name)
+        self.display = self.connect()
         self.root = self.display.screen().root
-        # A second connection hears the raw key and button events the server
-        # makes from our fake input, with the server's own time stamps.
-        self.monitor = display.Display(self.display_name)
-        check(self.monitor.has_extension(xinput.extname), "the X server lacks the input extension")
-        opcode = self.monitor.display.get_extension_major(xinput.extname)
-        # From version 2.1 on the server sends raw events also while another
-        # client holds a grab (a click, an open popup).
-        version = xinput.XIQueryVersion(display=self.monitor.display, opcode=opcode, major_version=2,
-                                        minor_version=2)
-        check((version.major_version, version.minor_version) >= (2, 1), "the X server lacks XInput 2.1")
-        raw = rq.Struct(xinput.DEVICEID("deviceid"), rq.Card32("time"), rq.Card32("detail"))
-        for kind in (xinput.RawKeyPress, xinput.RawKeyRelease, xinput.RawButtonPress, xinput.RawButtonRelease):
-            self.monitor.ge_add_event_data(opcode, kind, raw)
-        self.monitor.screen().root.xinput_select_events([
-            (xinput.AllMasterDevices,
-             xinput.RawKeyPressMask | xinput.RawKeyReleaseMask
-             | xinput.RawButtonPressMask | xinput.RawButtonReleaseMask)])
-        self.monitor.sync()
+        self.input = Input(self, self.display)
+
+    def disconnect(self):
+        super().disconnect()
+        self.display = self.input = self.watcher = None
 
     def _keyboard_as_on_a_desktop(self):
         # Auto-repeat after 300 ms, 30 repeats a second.
         for args in (["r", "on"], ["r", "rate", "300", "30"]):
-            subprocess.run(["xset", "-display", self.display_name] + args, env=self.env, check=True)
+            self.xset(*args)
         control = self.display.get_keyboard_control()
         check(control.global_auto_repeat == X.AutoRepeatModeOn, "keyboard auto-repeat did not turn on")
 
@@ -504,17 +325,14 @@ class Desktop:
         else:
             env = dict(self.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
         self.launches += 1
-        log_path = os.path.join(self.artifacts, f"{self.name}-program-{self.launches}.log")
-        with open(log_path, "wb") as log:
-            process = subprocess.Popen([program], env=env, stdout=log, stderr=subprocess.STDOUT, cwd=cwd,
-                                       start_new_session=True)
-        self.processes.append(process)
-        instance = Instance(process, log_path, on_wayland=self.weston is not None)
+        log_name = f"{self.name}-program-{self.launches}"
+        process = self.start_process([program], log_name, env, cwd)
+        instance = Instance(process, self.log_path(log_name), on_wayland=self.weston is not None)
         self.instances.append(instance)
         if self.weston:
             self.weston.place(instance, MAIN_TITLE, timeout)
         else:
-            instance.window = self.wait_for_window(MAIN_TITLE, timeout=timeout, instance=instance)
+            instance.window = xsession.wait_for_window(self.display, process, MAIN_TITLE, timeout)
         # The window maps before its first paint has reached the screen.
         x, y = BARE_BACKGROUND
         drawn = self.wait_until(
@@ -528,21 +346,6 @@ class Desktop:
     def use(self, instance):
         """Makes another running copy the one that is worked."""
         self.app = instance
-
-    def _disconnect(self):
-        for connection in (self.watcher, self.monitor, self.display):
-            if connection is not None:
-                try:
-                    connection.close()
-                except Exception:
-                    pass
-        self.monitor = self.display = self.watcher = None
-
-    def end_server(self):
-        """Ends the X server under the programs on it, as a log-out does."""
-        self._disconnect()
-        self.stop_background(self.xvfb)
-        self.xvfb = None
 
     def new_server(self):
         """Starts a fresh X server after end_server(); programs are launched anew."""
@@ -558,26 +361,12 @@ class Desktop:
         instance.window.kill_client()
         self.display.sync()
 
-    def close(self):
-        self._disconnect()
-        for process in reversed(self.processes):
-            _stop_group(process)
-        self.processes = []
-        if self.workdir:
-            shutil.rmtree(self.workdir, ignore_errors=True)
-            self.workdir = None
-
     def start_background(self, command):
         """Starts a helper process that close() ends with the rest."""
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        self.processes.append(process)
-        return process
+        return self.start_process(command)
 
     def stop_background(self, process):
-        _stop_group(process)
-        if process in self.processes:
-            self.processes.remove(process)
+        self.stop(process)
 
     # ---- windows ----
 
@@ -586,20 +375,7 @@ class Desktop:
 
     def top_windows(self, instance=None):
         """The mapped top-level windows of a copy of the program, with their titles."""
-        instance = instance or self.app
-        found = []
-        pid_atom = self.display.intern_atom("_NET_WM_PID")
-        for window in self.root.query_tree().children:
-            try:
-                if window.get_attributes().map_state != X.IsViewable:
-                    continue
-                pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
-                if pid is None or pid.value[0] != instance.pid:
-                    continue
-                found.append((window, self.title_of(window)))
-            except xerror.XError:
-                continue
-        return found
+        return xsession.top_windows(self.display, (instance or self.app).pid)
 
     def other_windows(self, instance=None):
         """Mapped top-level windows of the program beside its main window:
@@ -607,31 +383,8 @@ class Desktop:
         instance = instance or self.app
         return [(w, t) for w, t in self.top_windows(instance) if w.id != instance.window.id]
 
-    def wait_for_window(self, title, timeout=10, instance=None):
-        instance = instance or self.app
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            check(instance.alive(),
-                  f"the program ended with code {instance.process.poll()} before its window showed")
-            for window, name in self.top_windows(instance):
-                if name == title:
-                    return window
-            time.sleep(0.05)
-        raise Failure(f'no window "{title}" showed within {timeout} s')
-
     def title_of(self, window=None):
-        window = window or self.window
-        utf8 = self.display.intern_atom("UTF8_STRING")
-        # One request for the whole title: get_full_property asks twice when
-        # the first reply is short, and a title that shrinks in between (the
-        # program retitles itself after every accept and Reset) makes the
-        # second ask fail with BadValue.
-        prop = window.get_property(self.display.intern_atom("_NET_WM_NAME"), utf8, 0, TITLE_WORDS)
-        if prop is not None:
-            value = prop.value
-            return value.decode("utf-8") if isinstance(value, bytes) else value
-        name = window.get_wm_name()
-        return name.decode("latin-1") if isinstance(name, bytes) else name
+        return xsession.title_of(self.display, window or self.window)
 
     def title(self):
         if self.app.on_wayland:
@@ -672,29 +425,14 @@ class Desktop:
         (window or self.window).configure(x=x, y=y)
         self.display.sync()
 
-    def focus_window(self):
-        """The window that has the keyboard focus."""
-        return self.display.get_input_focus().focus
-
     def has_focus(self, window=None):
-        window = window or self.window
-        focus = self.focus_window()
-        return hasattr(focus, "id") and focus.id == window.id
+        return xsession.has_focus(self.display, window or self.window)
 
-    def wait_until(self, predicate, timeout, step=0.02):
-        deadline = time.monotonic() + timeout
-        while not predicate():
-            if time.monotonic() >= deadline:
-                return False
-            time.sleep(step)
-        return True
+    wait_until = staticmethod(xsession.wait_until)
 
     def give_focus(self, window=None):
         """Gives a top-level window the keyboard focus, as a window manager would."""
-        window = window or self.window
-        window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        self.display.sync()
-        check(self.wait_until(lambda: self.has_focus(window), 5), "the window did not take the keyboard focus")
+        xsession.give_focus(self.display, window or self.window)
 
     def take_focus(self):
         """Gives the window the focus as a user's click would: the window gets
@@ -712,12 +450,12 @@ class Desktop:
             # click waits until weston has the pointer there on the program's
             # window and the program has taken the pointer in.
             x, y = self.weston.close_box(self.app)
-            self._pointer_to(x, y, self.weston.window)
+            self.input.move(self.weston.window, x, y)
             check(self.wait_until(lambda: self.weston.pointer_at(x, y, self.app.pid), 5),
                   "weston's pointer did not come onto the close box")
-            self._fake(X.ButtonPress, 1, xinput.RawButtonPress)
+            self.input.button_down(1)
             time.sleep(0.05)
-            self._fake(X.ButtonRelease, 1, xinput.RawButtonRelease)
+            self.input.button_up(1)
             return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
@@ -744,49 +482,23 @@ class Desktop:
     # ---- input ----
 
     def keycode(self, name):
-        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
-        check(code != 0, f"no key for {name}")
-        return code
-
-    def _drain_monitor(self):
-        self.monitor.sync()
-        while self.monitor.pending_events():
-            event = self.monitor.next_event()
-            data = getattr(event, "data", None)
-            if data is not None and hasattr(data, "time"):
-                self.raw_events.append((event.evtype, data.detail, data.time))
-
-    def _fake(self, kind, detail, raw_kind, **position):
-        """Sends one fake input event; returns the server's time stamp (ms) of it."""
-        self._drain_monitor()
-        seen = len(self.raw_events)
-        xtest.fake_input(self.display, kind, detail, **position)
-        self.display.sync()
-        deadline = time.monotonic() + 5
-        while True:
-            self._drain_monitor()
-            for evtype, got, stamp in self.raw_events[seen:]:
-                if evtype == raw_kind and got == detail:
-                    return stamp
-            if time.monotonic() >= deadline:
-                raise Failure("the X server reported no event for our input")
-            time.sleep(0.005)
+        return self.input.keycode(name)
 
     def key_down(self, name="space"):
         """Presses a key and leaves it down; returns the server's time stamp (ms)."""
-        return self.key_down_code(self.keycode(name))
+        return self.input.down(name)
 
     def key_up(self, name="space"):
         """Releases a key; returns the server's time stamp (ms)."""
-        return self.key_up_code(self.keycode(name))
+        return self.input.up(name)
 
     def key_down_code(self, code):
         """Presses the physical key with this key code, whatever the layout
         makes of it; returns the server's time stamp (ms)."""
-        return self._fake(X.KeyPress, code, xinput.RawKeyPress)
+        return self.input.down_code(code)
 
     def key_up_code(self, code):
-        return self._fake(X.KeyRelease, code, xinput.RawKeyRelease)
+        return self.input.up_code(code)
 
     def tap(self, name="space", hold=0.02):
         """Presses and releases a key, well within the auto-repeat delay;
@@ -799,50 +511,26 @@ class Desktop:
     def hold_until(self, since_ms, seconds):
         """Sleeps until `seconds` have passed since the server time `since_ms`."""
         while True:
-            remaining = seconds - (self.server_time() - since_ms) / 1000.0
+            remaining = seconds - (xsession.server_time(self.display) - since_ms) / 1000.0
             if remaining <= 0:
                 return
             time.sleep(min(remaining, 0.2) if remaining > 0.05 else remaining)
 
-    def server_time(self):
-        """The server's current time stamp (ms), read with a harmless property write."""
-        atom = self.display.intern_atom("_KX_E2E_CLOCK")
-        self.root.change_attributes(event_mask=X.PropertyChangeMask)
-        self.root.change_property(atom, Xatom.INTEGER, 32, [0])
-        self.display.sync()
-        stamp = None
-        while stamp is None:
-            event = self.display.next_event()
-            if event.type == X.PropertyNotify and event.atom == atom:
-                stamp = event.time
-        self.root.change_attributes(event_mask=0)
-        self.display.sync()
-        while self.display.pending_events():
-            self.display.next_event()
-        return stamp
-
-    def _pointer_to(self, x, y, window=None):
-        dx, dy = (0, 0) if window else self.app.origin
-        window = window or self.window
-        origin = window.translate_coords(self.root, 0, 0)
-        xtest.fake_input(self.display, X.MotionNotify, x=x + dx - origin.x, y=y + dy - origin.y)
-        self.display.sync()
-
     def button_down(self, x, y, button=1):
         """Moves the pointer to window coordinates and presses a button there;
         returns the server's time stamp."""
-        self._pointer_to(x, y)
+        dx, dy = self.app.origin
+        self.input.move(self.window, x + dx, y + dy)
         time.sleep(0.02)
-        return self._fake(X.ButtonPress, button, xinput.RawButtonPress)
+        return self.input.button_down(button)
 
     def button_up(self, button=1):
-        return self._fake(X.ButtonRelease, button, xinput.RawButtonRelease)
+        return self.input.button_up(button)
 
     def click(self, x, y, button=1, hold=0.05):
         """A click at window coordinates; returns the server's time stamp of the release."""
-        self.button_down(x, y, button)
-        time.sleep(hold)
-        return self.button_up(button)
+        dx, dy = self.app.origin
+        return self.input.click(self.window, x + dx, y + dy, button, hold)
 
     def click_button(self, name, button=1):
         """A click on one of the picture buttons ("Reset", "Discard", "Pop", "Edit")."""
@@ -853,7 +541,7 @@ class Desktop:
         """Starts listening to the core key events that reach the window, as
         the server sends them to a client without detectable auto-repeat: a
         held key shows up as a run of presses (with releases between them)."""
-        self.watcher = display.Display(self.display_name)
+        self.watcher = self.connect()
         window = self.watcher.create_resource_object("window", self.window.id)
         window.change_attributes(event_mask=X.KeyPressMask | X.KeyReleaseMask)
         self.watcher.sync()
@@ -874,49 +562,13 @@ class Desktop:
     def grab(self, window=None, area=None, instance=None):
         """The pixels of a window, by default of the program's window (or of
         `instance`'s), or those of the area (x0, y0, x1, y1) of it."""
-        dx, dy = (0, 0)
+        origin = (0, 0)
         if window is None:
             instance = instance or self.app
-            window, (dx, dy) = instance.window, instance.origin
+            window, origin = instance.window, instance.origin
             if area is None and instance.size is not None:
                 area = (0, 0) + instance.size
-        if area is None:
-            geometry = window.get_geometry()
-            area = (0, 0, geometry.width, geometry.height)
-        x0, y0, x1, y1 = area
-        width, height = x1 - x0, y1 - y0
-        reply = window.get_image(x0 + dx, y0 + dy, width, height, X.ZPixmap, 0xFFFFFFFF)
-        data = reply.data
-        stride = len(data) // height
-        check(stride >= width * 4, "expected a 32-bit image from a 24-bit screen")
-        visual = self._visual()
-        little = self.display.display.info.image_byte_order == X.LSBFirst
-        masks = (visual.red_mask, visual.green_mask, visual.blue_mask)
-        if stride != width * 4:
-            data = b"".join(data[y * stride : y * stride + width * 4] for y in range(height))
-        rgb = bytearray(width * height * 3)
-        if masks == (0xFF0000, 0xFF00, 0xFF):
-            # The usual layout: take the colour bytes out of each 32-bit pixel.
-            order = (2, 1, 0) if little else (1, 2, 3)
-            for channel, offset in enumerate(order):
-                rgb[channel::3] = data[offset::4]
-        else:
-            fmt = "<" if little else ">"
-            shifts = [(mask, (mask & -mask).bit_length() - 1) for mask in masks]
-            out = 0
-            for value in struct.unpack(f"{fmt}{width * height}I", data):
-                for mask, shift in shifts:
-                    rgb[out] = (value & mask) >> shift
-                    out += 1
-        return Image(x0, y0, width, height, bytes(rgb))
-
-    def _visual(self):
-        screen = self.display.screen()
-        for depth in screen.allowed_depths:
-            for visual in depth.visuals:
-                if visual.visual_id == screen.root_visual:
-                    return visual
-        raise Failure("no root visual")
+        return xsession.grab(self.display, window, area, origin)
 
     def screenshot(self, label, window=None):
         """Grabs the window and keeps the picture as an artifact."""
@@ -1067,14 +719,12 @@ repeat-delay=300
         env = dict(desktop.env, XDG_RUNTIME_DIR=self.runtime)
         env.pop("WAYLAND_DISPLAY", None)
         width, height = self.OUTPUT_SIZE
-        with open(os.path.join(desktop.artifacts, f"{desktop.name}-weston.log"), "wb") as log:
-            # The pixman renderer needs no OpenGL of the X server; --debug
-            # lets weston-debug read the scene graph.
-            self.process = subprocess.Popen(
-                ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
-                 f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
-                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-        desktop.processes.append(self.process)
+        # The pixman renderer needs no OpenGL of the X server; --debug lets
+        # weston-debug read the scene graph.
+        self.process = desktop.start_process(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
+             f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
+            f"{desktop.name}-weston", env)
         socket = os.path.join(self.runtime, self.SOCKET)
         started = desktop.wait_until(
             lambda: self.process.poll() is not None or (os.path.exists(socket) and self._weston_window()), 30)
