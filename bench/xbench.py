@@ -144,6 +144,10 @@ class XServer(xsession.XSession):
 
     def start(self, command, name="program", env=None):
         """Starts a program on this server, in a session of its own."""
+        # The program runs in the work folder: a path given relative to the
+        # caller's folder is made absolute first.
+        if os.sep in command[0]:
+            command = [os.path.abspath(command[0]), *command[1:]]
         environment = dict(self.env, QT_QPA_PLATFORM="xcb")
         environment.update(env or {})
         return self.start_process(command, name, environment, cwd=self.workdir)
