@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -712,11 +713,100 @@ void TPanel::paintEvent(QPaintEvent *)
 
 // ---- TTimer ----
 
+namespace {
+
+// Every timer there is, in the order they were made: time passed by hand
+// walks them all, input the paced ones.
+std::vector<TTimer *> &allTimers()
+{
+    static std::vector<TTimer *> timers;
+    return timers;
+}
+
+// Milliseconds from now until a due time on the wrapping tick count; a time
+// already past gives 0.
+DWORD waitUntil(DWORD due, DWORD now)
+{
+    const auto wait = static_cast<std::int32_t>(due - now);
+    return wait > 0 ? static_cast<DWORD>(wait) : 0;
+}
+
+} // namespace
+
+// Brings the paced timers up to the moment of a key or mouse-button event
+// before anything handles it. It listens to the application only while one
+// of them runs, so an idle program pays nothing for it.
+class PacedInput : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void Running(bool running)
+    {
+        static QPointer<PacedInput> filter;
+        static int count = 0;
+        QCoreApplication *application = QCoreApplication::instance();
+        count += running ? 1 : -1;
+        if (!application) {
+            return;
+        }
+        if (!filter) {
+            filter = new PacedInput(application);
+        }
+        if (running && count == 1) {
+            application->installEventFilter(filter);
+        } else if (!running && count == 0) {
+            application->removeEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            catchUp();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void catchUp()
+    {
+        const DWORD now = GetTickCount();
+        // By index: a handler may make a timer.
+        auto &timers = allTimers();
+        for (size_t i = 0; i < timers.size(); ++i) {
+            TTimer *timer = timers[i];
+            if (timer->enabled && timer->paced() && timer->lastReading != now) {
+                timer->deliver(now);
+            }
+        }
+    }
+};
+
 TTimer::TTimer(QObject *owner) : QObject(owner)
 {
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(static_cast<int>(interval));
-    connect(&timer, &QTimer::timeout, this, &TTimer::tick);
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
+    connect(&wakeUp, &QTimer::timeout, this, &TTimer::wake);
+    allTimers().push_back(this);
+}
+
+TTimer::~TTimer()
+{
+    if (enabled && paced()) {
+        PacedInput::Running(false);
+    }
+    auto &timers = allTimers();
+    timers.erase(std::find(timers.begin(), timers.end(), this));
 }
 
 void TTimer::SetInterval(unsigned value)
@@ -724,10 +814,13 @@ void TTimer::SetInterval(unsigned value)
     if (interval == value) {
         return;
     }
+    const bool wasPaced = paced();
     interval = value;
-    timer.setInterval(static_cast<int>(value));
     if (enabled) {
-        timer.start();
+        if (wasPaced != paced()) {
+            PacedInput::Running(paced());
+        }
+        start();
     }
 }
 
@@ -737,10 +830,13 @@ void TTimer::SetEnabled(bool value)
         return;
     }
     enabled = value;
+    if (paced()) {
+        PacedInput::Running(enabled);
+    }
     if (enabled) {
-        timer.start();
+        start();
     } else {
-        timer.stop();
+        wakeUp.stop();
     }
 }
 
@@ -749,14 +845,78 @@ bool TTimer::Fire()
     if (!enabled) {
         return false;
     }
-    tick();
+    deliver(GetTickCount());
     return true;
 }
 
-void TTimer::tick()
+void TTimer::start()
 {
-    if (enabled && OnTimer) {
+    startedAt = GetTickCount();
+    lastReading = startedAt;
+    nextDue = startedAt + pace();
+    arm();
+}
+
+void TTimer::deliver(DWORD now)
+{
+    const DWORD period = pace();
+    nextDue = startedAt + ((now - startedAt) / period + 1) * period;
+    lastReading = now;
+    if (OnTimer) {
         Dispatch([this] { OnTimer(this); });
+    }
+    arm();
+}
+
+void TTimer::arm()
+{
+    if (!enabled || TickSourceReplaced()) {
+        wakeUp.stop();
+        return;
+    }
+    wakeUp.start(static_cast<int>(waitUntil(nextDue, GetTickCount())));
+}
+
+void TTimer::wake()
+{
+    if (!enabled || TickSourceReplaced()) {
+        return;
+    }
+    const DWORD now = GetTickCount();
+    if (waitUntil(nextDue, now) == 0) {
+        deliver(now);
+    } else {
+        arm();
+    }
+}
+
+void PassTime(DWORD &ticks, DWORD milliseconds)
+{
+    const DWORD begin = ticks;
+    for (;;) {
+        const DWORD passed = ticks - begin;
+        if (passed > milliseconds) {
+            // A handler kept the thread busy past the end.
+            return;
+        }
+        TTimer *first = nullptr;
+        DWORD soonest = 0;
+        for (TTimer *timer : allTimers()) {
+            if (!timer->enabled) {
+                continue;
+            }
+            const DWORD wait = waitUntil(timer->nextDue, ticks);
+            if (wait <= milliseconds - passed && (!first || wait < soonest)) {
+                first = timer;
+                soonest = wait;
+            }
+        }
+        if (!first) {
+            ticks = begin + milliseconds;
+            return;
+        }
+        ticks += soonest;
+        first->deliver(GetTickCount());
     }
 }
 

@@ -91,6 +91,8 @@ std::function<DWORD()> &tickSource()
     return source;
 }
 
+bool tickSourceReplaced = false;
+
 std::function<DWORD()> &calendarSource()
 {
     static std::function<DWORD()> source = systemSeconds;
@@ -113,11 +115,18 @@ DWORD GetTickCount()
 void SetTickSource(std::function<DWORD()> source)
 {
     tickSource() = std::move(source);
+    tickSourceReplaced = true;
 }
 
 void ResetTickSource()
 {
     tickSource() = steadyMilliseconds;
+    tickSourceReplaced = false;
+}
+
+bool TickSourceReplaced()
+{
+    return tickSourceReplaced;
 }
 
 DWORD CalendarSeconds()

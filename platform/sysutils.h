@@ -46,10 +46,12 @@ QString ParamStr(int index);
 QString ExtractFilePath(const QString &path);
 
 // Milliseconds on a monotonic clock as an unsigned 32-bit number that wraps
-// modulo 2^32. The source can be replaced (tests move it by hand).
+// modulo 2^32. The source can be replaced (tests move it by hand); the
+// timers then follow the replaced count instead of waking on their own.
 DWORD GetTickCount();
 void SetTickSource(std::function<DWORD()> source);
 void ResetTickSource();
+bool TickSourceReplaced();
 
 // Current calendar time in whole seconds since 1970-01-01 UTC, as unsigned
 // 32 bits. Replaceable like the tick count.
