@@ -233,6 +233,14 @@ void TGraphicControl::invalidate() const
     }
 }
 
+void TGraphicControl::invalidate(const QRect &part) const
+{
+    const QRect area = part & bounds;
+    if (visible && !area.isEmpty()) {
+        owner->update(area);
+    }
+}
+
 // ---- TLabel ----
 
 TLabel::TLabel(TForm *owner) : TGraphicControl(owner), font([this] { fontChanged(); })
@@ -245,8 +253,21 @@ void TLabel::SetCaption(const QString &value)
     if (caption == value) {
         return;
     }
+    // Large digits that change in their cells (a running clock's hundredths)
+    // repaint only the ink that changed; the label keeps its place.
+    if (fitted() && LargeText::Applies(qfont)) {
+        const QRect rect = BoundsRect();
+        if (const auto ink =
+                LargeText::ChangedInk(qfont, ToQColor(font.Color()), largeTextOrigin(rect), caption, value)) {
+            caption = value;
+            laidOutStale = true;
+            invalidate(*ink);
+            return;
+        }
+    }
     caption = value;
     laidOutStale = true;
+    largeWidth = -1;
     invalidate();
     AdjustBounds();
 }
@@ -293,6 +314,7 @@ void TLabel::fontChanged()
 {
     qfont = font.ToQFont();
     laidOutStale = true;
+    largeWidth = -1;
     invalidate();
     AdjustBounds();
 }
@@ -326,7 +348,7 @@ void TLabel::Paint(QPainter &painter) const
 {
     const QRect rect = BoundsRect();
     painter.save();
-    painter.setClipRect(rect);
+    painter.setClipRect(rect, Qt::IntersectClip);
     if (!transparent) {
         painter.fillRect(rect, ToQColor(color));
     }
@@ -338,21 +360,34 @@ void TLabel::Paint(QPainter &painter) const
             laidOut.prepare(QTransform(), qfont);
             laidOutStale = false;
         }
-        qreal offset = 0;
-        if (alignment != taLeftJustify) {
-            const qreal spare = rect.width() - (large ? LargeText::Width(qfont, caption) : laidOut.size().width());
-            offset = alignment == taRightJustify ? spare : spare / 2;
-        }
         if (large) {
-            // Glyph images go on whole pixels.
-            LargeText::Draw(painter, rect.topLeft() + QPoint(int(offset), 0), qfont, ToQColor(font.Color()), caption);
+            LargeText::Draw(painter, largeTextOrigin(rect), qfont, ToQColor(font.Color()), caption);
         } else {
+            qreal offset = 0;
+            if (alignment != taLeftJustify) {
+                const qreal spare = rect.width() - laidOut.size().width();
+                offset = alignment == taRightJustify ? spare : spare / 2;
+            }
             painter.setFont(qfont);
             painter.setPen(ToQColor(font.Color()));
             painter.drawStaticText(QPointF(rect.left() + offset, rect.top()), laidOut);
         }
     }
     painter.restore();
+}
+
+QPoint TLabel::largeTextOrigin(const QRect &rect) const
+{
+    int offset = 0;
+    if (alignment != taLeftJustify) {
+        if (largeWidth < 0) {
+            largeWidth = LargeText::Width(qfont, caption);
+        }
+        const int spare = rect.width() - largeWidth;
+        // Glyph images go on whole pixels.
+        offset = alignment == taRightJustify ? spare : int(qreal(spare) / 2);
+    }
+    return rect.topLeft() + QPoint(offset, 0);
 }
 
 // ---- TImage ----
@@ -1016,22 +1051,25 @@ bool coversOpaquely(const TGraphicControl *control, const QRect &rect)
 void TForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    // Painting starts at the topmost control that hides everything beneath
-    // it in the dirty area: a running clock repaints its hundredths, not the
-    // background and the placeholder digit under them.
-    auto first = graphics.begin();
-    auto covering = std::find_if(graphics.rbegin(), graphics.rend(),
-                                 [&](const TGraphicControl *control) { return coversOpaquely(control, dirty); });
-    if (covering != graphics.rend()) {
-        first = std::prev(covering.base());
-    } else {
-        painter.fillRect(dirty, ToQColor(color));
-    }
-    for (auto it = first; it != graphics.end(); ++it) {
-        const TGraphicControl *control = *it;
-        if (control->Visible() && control->BoundsRect().intersects(dirty)) {
-            control->Paint(painter);
+    // Each dirty rectangle on its own, painted from the topmost control that
+    // hides everything beneath it there: a running clock repaints its
+    // hundredths, not the background and the placeholder digit under them,
+    // and not even when the seconds change in the same refresh.
+    for (const QRect &dirty : event->region()) {
+        painter.setClipRect(dirty);
+        auto first = graphics.begin();
+        auto covering = std::find_if(graphics.rbegin(), graphics.rend(),
+                                     [&](const TGraphicControl *control) { return coversOpaquely(control, dirty); });
+        if (covering != graphics.rend()) {
+            first = std::prev(covering.base());
+        } else {
+            painter.fillRect(dirty, ToQColor(color));
+        }
+        for (auto it = first; it != graphics.end(); ++it) {
+            const TGraphicControl *control = *it;
+            if (control->Visible() && control->BoundsRect().intersects(dirty)) {
+                control->Paint(painter);
+            }
         }
     }
 }

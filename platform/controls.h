@@ -147,6 +147,9 @@ public:
 
 protected:
     void invalidate() const;
+    // Marks a part of the control for painting.
+    void invalidate(const QRect &part) const;
+    bool fitted() const { return !fitPending; }
     void setBoundsRect(const QRect &rect);
     // A control that sizes itself to its contents measures them once, when
     // its place is next asked for or the form is about to paint, however
@@ -199,6 +202,8 @@ protected:
 
 private:
     void fontChanged();
+    // Where the caption's first character cell starts, in large text.
+    QPoint largeTextOrigin(const QRect &rect) const;
 
     QString caption;
     TFont font;
@@ -211,6 +216,9 @@ private:
     // changes: a label painted again unchanged is not shaped again.
     mutable QStaticText laidOut;
     mutable bool laidOutStale = true;
+    // The caption's width in large text, measured once until the caption
+    // changes its layout or the font changes.
+    mutable int largeWidth = -1;
 };
 
 class TImage : public TGraphicControl
