@@ -4,6 +4,7 @@
 
 #include "forms.h"
 #include "large_text.h"
+#include "x11_display.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -436,6 +437,53 @@ void prepareWindowed(QWidget *widget)
 
 } // namespace
 
+// ---- the moment of a key ----
+
+namespace {
+
+// When a key event happened on the tick count's clock, as far as its time
+// stamp can tell: none where the stamp is on another clock, missing (0), in
+// the future or more than a second old.
+std::optional<DWORD> keyMoment(const QInputEvent *event, DWORD now)
+{
+    constexpr DWORD oldest = 1000;
+    const auto stamp = static_cast<DWORD>(event->timestamp());
+    if (stamp == 0 || !(TickSourceReplaced() || DisplayTimeIsTickCount()) || now - stamp > oldest) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
+// The moment of the key event whose handler runs now, if it has one.
+std::optional<DWORD> &currentKeyMoment()
+{
+    static std::optional<DWORD> moment;
+    return moment;
+}
+
+// Holds the moment of a key event while its handlers run.
+class KeyMoment
+{
+public:
+    explicit KeyMoment(const QKeyEvent *event) : saved(currentKeyMoment())
+    {
+        currentKeyMoment() = keyMoment(event, GetTickCount());
+    }
+    ~KeyMoment() { currentKeyMoment() = saved; }
+    KeyMoment(const KeyMoment &) = delete;
+    KeyMoment &operator=(const KeyMoment &) = delete;
+
+private:
+    std::optional<DWORD> saved;
+};
+
+} // namespace
+
+DWORD InputTickCount()
+{
+    return currentKeyMoment().value_or(GetTickCount());
+}
+
 TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)
 {
     prepareWindowed(this);
@@ -457,6 +505,7 @@ void TButton::SetCaption(const QString &value)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
+    const KeyMoment moment(event);
     WORD key = VirtualKeyOf(event->key());
     if (OnKeyDown) {
         Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
@@ -466,6 +515,7 @@ void TButton::keyPressEvent(QKeyEvent *event)
 
 void TButton::keyReleaseEvent(QKeyEvent *event)
 {
+    const KeyMoment moment(event);
     // The keyboard's auto-repeat is a run of key-downs; a release that only
     // stands between two repeats is no release.
     if (!event->isAutoRepeat() && OnKeyUp) {
@@ -801,10 +851,12 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            catchUp(keyMoment(static_cast<QInputEvent *>(event), GetTickCount()));
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            catchUp();
+            catchUp(std::nullopt);
             break;
         default:
             break;
@@ -813,15 +865,23 @@ protected:
     }
 
 private:
-    static void catchUp()
+    // Each paced timer's tick for the moment of the input: the moment its
+    // time stamp gives, where that is not before the timer was switched on,
+    // else now.
+    static void catchUp(std::optional<DWORD> stamped)
     {
         const DWORD now = GetTickCount();
         // By index: a handler may make a timer.
         auto &timers = allTimers();
         for (size_t i = 0; i < timers.size(); ++i) {
             TTimer *timer = timers[i];
-            if (timer->enabled && timer->paced() && timer->lastReading != now) {
-                timer->deliver(now);
+            if (!timer->enabled || !timer->paced()) {
+                continue;
+            }
+            const bool sinceOn = stamped && *stamped - timer->startedAt <= now - timer->startedAt;
+            const DWORD moment = sinceOn ? *stamped : now;
+            if (timer->lastReading != moment) {
+                timer->deliver(moment);
             }
         }
     }
@@ -898,6 +958,8 @@ void TTimer::deliver(DWORD now)
     nextDue = startedAt + ((now - startedAt) / period + 1) * period;
     lastReading = now;
     if (OnTimer) {
+        // The handler reads the tick count the tick stands for.
+        const TickReadingAt reading(now);
         Dispatch([this] { OnTimer(this); });
     }
     arm();

@@ -451,6 +451,13 @@ private:
     DWORD lastReading = 0;
 };
 
+// The tick count at the moment the key event being handled happened: its
+// time stamp, where the display server stamps keys on the tick count's clock
+// (and on a replaced tick count, where a test stamps them), if it lies within
+// the last second; otherwise, and outside the handling of a key, the tick
+// count now. A key handled late still counts from when it was pressed.
+DWORD InputTickCount();
+
 // Moves the tick count that the replaced tick source reads, `ticks`, on by
 // `milliseconds`, as time that passes with an idle thread: every tick that
 // falls due on the way is delivered in the order they fall due, the count

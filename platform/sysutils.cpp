@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 #include <random>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +93,8 @@ std::function<DWORD()> &tickSource()
 }
 
 bool tickSourceReplaced = false;
+// The moment the next reading of the tick count gives, if one is set.
+std::optional<DWORD> pendingReading;
 
 std::function<DWORD()> &calendarSource()
 {
@@ -109,7 +112,20 @@ std::mt19937 &generator()
 
 DWORD GetTickCount()
 {
+    if (pendingReading) {
+        return *std::exchange(pendingReading, std::nullopt);
+    }
     return tickSource()();
+}
+
+TickReadingAt::TickReadingAt(DWORD moment) : saved(pendingReading)
+{
+    pendingReading = moment;
+}
+
+TickReadingAt::~TickReadingAt()
+{
+    pendingReading = saved;
 }
 
 void SetTickSource(std::function<DWORD()> source)

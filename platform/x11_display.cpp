@@ -4,9 +4,14 @@
 // wakes both a second time per repaint; sending the few pixels over the
 // connection costs neither. The whole window, drawn once at start-up, is
 // small enough to go either way.
+//
+// The X server's event time stamps tell when a key went down or came up,
+// however late the program gets to the event; on Linux they count the same
+// milliseconds as the tick count.
 #include "x11_display.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 
 void PrepareX11Display()
 {
@@ -14,5 +19,17 @@ void PrepareX11Display()
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
     }
+#endif
+}
+
+bool DisplayTimeIsTickCount()
+{
+#if defined(Q_OS_LINUX)
+    // The X server's time is CLOCK_MONOTONIC in milliseconds, cut to 32 bits
+    // (a remote server's clock is another one: its stamps fall outside the
+    // last second and are taken for none).
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+#else
+    return false;
 #endif
 }

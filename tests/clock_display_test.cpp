@@ -45,6 +45,8 @@ private Q_SLOTS:
     void runningClockRefreshesEveryTenMilliseconds();
     void stopShowsTheTimeOfThePress_data();
     void stopShowsTheTimeOfThePress();
+    void solveIsTheStampedTimeBetweenTheKeys_data();
+    void solveIsTheStampedTimeBetweenTheKeys();
     void timeOutOncePerSolve();
     void timeOutBoxKeepsTheClockRunning();
     void clearShowsZeros();
@@ -324,9 +326,9 @@ void ClockDisplayTest::stopShowsTheTimeOfThePress()
     fixture.press(Qt::Key_Space);
     fixture.pass(2'000);
     QCOMPARE(w.LB_SIG->Font()->Color(), clLime);
-    const DWORD switchedOn = fixture.ticks;
+    const DWORD released = fixture.ticks;
     if (offset) {
-        DWORD creeping = switchedOn;
+        DWORD creeping = released;
         SetTickSource([&creeping] { return creeping++; });
         fixture.release(Qt::Key_Space);
         SetTickSource([&fixture] { return fixture.ticks; });
@@ -335,7 +337,8 @@ void ClockDisplayTest::stopShowsTheTimeOfThePress()
         fixture.release(Qt::Key_Space);
     }
     const DWORD start = TickBaseHundredths;
-    QCOMPARE(start, switchedOn + (offset ? 1 : 0));
+    const DWORD timerOn = w.Timer1->NextDue() - TTimer::ShortestInterval;
+    QCOMPARE(start - timerOn, DWORD(offset ? 1 : 0));
 
     fixture.pass(ticking);
     fixture.advance(late);
@@ -356,6 +359,64 @@ void ClockDisplayTest::stopShowsTheTimeOfThePress()
     } else {
         QVERIFY(w.Timer1->Enabled());
     }
+}
+
+void ClockDisplayTest::solveIsTheStampedTimeBetweenTheKeys_data()
+{
+    // The release that starts the clock and the press that stops it, stamped
+    // `length` ms apart, are handled `releaseLate` and `pressLate` ms after
+    // their stamps; meanwhile the refreshes come (`ticking`) or the thread is
+    // busy.
+    QTest::addColumn<DWORD>("releaseLate");
+    QTest::addColumn<DWORD>("length");
+    QTest::addColumn<DWORD>("pressLate");
+    QTest::addColumn<bool>("ticking");
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("both on time") << DWORD(0) << DWORD(1'234) << DWORD(0) << true << true << u"00:01:23"_s;
+    QTest::newRow("release handled late") << DWORD(6) << DWORD(1'234) << DWORD(0) << true << true << u"00:01:23"_s;
+    QTest::newRow("press handled late") << DWORD(0) << DWORD(1'236) << DWORD(8) << false << true << u"00:01:23"_s;
+    QTest::newRow("a refresh after the press, before it is handled")
+        << DWORD(0) << DWORD(1'237) << DWORD(5) << true << true << u"00:01:23"_s;
+    QTest::newRow("both handled late") << DWORD(4) << DWORD(1'999) << DWORD(9) << false << true << u"00:01:99"_s;
+    // Without stamps the keys count when they are handled.
+    QTest::newRow("no stamps") << DWORD(6) << DWORD(1'234) << DWORD(0) << true << false << u"00:01:22"_s;
+    QTest::newRow("press stamped over a second before it is handled")
+        << DWORD(0) << DWORD(1'234) << DWORD(1'500) << false << true << u"00:02:73"_s;
+}
+
+void ClockDisplayTest::solveIsTheStampedTimeBetweenTheKeys()
+{
+    QFETCH(DWORD, releaseLate);
+    QFETCH(DWORD, length);
+    QFETCH(DWORD, pressLate);
+    QFETCH(bool, ticking);
+    QFETCH(bool, stamped);
+    QFETCH(QString, shown);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    fixture.ticks = 0x1000;
+    fixture.press(Qt::Key_Space);
+    fixture.pass(2'500);
+
+    const DWORD released = fixture.ticks;
+    fixture.pass(releaseLate);
+    fixture.releaseStamped(stamped ? released : 0);
+    QVERIFY(w.Timer1->Enabled());
+
+    const DWORD pressed = released + length;
+    fixture.pass(pressed - fixture.ticks);
+    if (ticking) {
+        fixture.pass(pressLate);
+    } else {
+        fixture.advance(pressLate);
+    }
+    fixture.pressStamped(stamped ? pressed : 0);
+    QCOMPARE(w.BTN_START->Caption(), u"ACCEPT"_s);
+    QCOMPARE(fixture.display(), shown);
 }
 
 void ClockDisplayTest::timeOutOncePerSolve()

@@ -57,6 +57,20 @@ public:
         QKeyEvent event(QEvent::KeyRelease, key, modifiers, keyText(key), false);
         QCoreApplication::sendEvent(form->BTN_START, &event);
     }
+    // A key that went down or came up at `stamp` on the tick count, as the
+    // display server stamps it, handled now.
+    void pressStamped(DWORD stamp, Qt::Key key = Qt::Key_Space)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, keyText(key), false);
+        event.setTimestamp(stamp);
+        QCoreApplication::sendEvent(form->BTN_START, &event);
+    }
+    void releaseStamped(DWORD stamp, Qt::Key key = Qt::Key_Space)
+    {
+        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, keyText(key), false);
+        event.setTimestamp(stamp);
+        QCoreApplication::sendEvent(form->BTN_START, &event);
+    }
 
     // A tick of Timer1 after the tick count moved on; false if the clock is off.
     bool refresh(DWORD milliseconds = 0)

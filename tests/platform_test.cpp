@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void slowHandlerGetsNoBurstOfTicks();
     void pacedTimerCatchesUpBeforeInput_data();
     void pacedTimerCatchesUpBeforeInput();
+    void keyStampGivesTheMomentOfTheKey_data();
+    void keyStampGivesTheMomentOfTheKey();
     void realTimerTicksAtDisplayPace();
 
     // Modal boxes.
@@ -568,6 +571,62 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
     }
     PassTime(now, 10);
     QCOMPARE(seen, journal);
+}
+
+void PlatformTest::keyStampGivesTheMomentOfTheKey_data()
+{
+    // A paced timer switched on at 0 ticks at 10 and 20; the thread is then
+    // busy until `handled`, when a key pressed at `stamp` (0: no stamp) is
+    // handled. The tick before the key reads the moment of the key, then the
+    // count as it is; the key's handler takes the moment of the key.
+    QTest::addColumn<qint32>("stamp");
+    QTest::addColumn<DWORD>("handled");
+    QTest::addColumn<QStringList>("journal");
+
+    QTest::newRow("handled late") << 25 << DWORD(32) << QStringList{u"tick 25, then 32"_s, u"key at 25"_s};
+    QTest::newRow("before the last tick") << 17 << DWORD(32) << QStringList{u"tick 17, then 32"_s, u"key at 17"_s};
+    QTest::newRow("at the last tick") << 20 << DWORD(32) << QStringList{u"key at 20"_s};
+    QTest::newRow("no stamp") << 0 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("ahead of the tick count") << 40 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("over a second old") << 25 << DWORD(1'100)
+                                       << QStringList{u"tick 1100, then 1100"_s, u"key at 1100"_s};
+    QTest::newRow("before the timer was switched on")
+        << -5 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at -5"_s};
+}
+
+void PlatformTest::keyStampGivesTheMomentOfTheKey()
+{
+    QFETCH(qint32, stamp);
+    QFETCH(DWORD, handled);
+    QFETCH(QStringList, journal);
+
+    constexpr DWORD on = 0x1000;
+    DWORD now = on;
+    SetTickSource([&now] { return now; });
+    TForm form;
+    auto *button = new TButton(&form);
+    auto *timer = new TTimer(&form);
+    const auto since = [](DWORD ticks) { return QString::number(static_cast<qint32>(ticks - on)); };
+    QStringList seen;
+    timer->OnTimer = [&seen, &since](TObject *) {
+        const DWORD first = GetTickCount();
+        seen << u"tick %1, then %2"_s.arg(since(first), since(GetTickCount()));
+    };
+    button->OnKeyDown = [&seen, &since](TObject *, WORD &, TShiftState) {
+        seen << u"key at %1"_s.arg(since(InputTickCount()));
+    };
+    timer->SetInterval(1);
+    timer->SetEnabled(true);
+    PassTime(now, 20);
+    seen.clear();
+
+    now = on + handled;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    press.setTimestamp(stamp == 0 ? 0 : on + static_cast<DWORD>(stamp));
+    QCoreApplication::sendEvent(button, &press);
+    QCOMPARE(seen, journal);
+    // Outside a key's handling the moment is now.
+    QCOMPARE(InputTickCount(), now);
 }
 
 void PlatformTest::realTimerTicksAtDisplayPace()
