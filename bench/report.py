@@ -324,7 +324,8 @@ def main():
             summary += figure_rows[key]
             body += figure_sections[key]
             continue
-        summary += [row.replace(" |", " (earlier run) |", 1) for row in old_rows if row_of(row)]
+        summary += [row if "(earlier run)" in row else row.replace(" |", " (earlier run) |", 1)
+                    for row in old_rows if row_of(row)]
         for heading, text in old_sections:
             if section_of(heading):
                 text = [line for line in text if line != CARRIED]

@@ -17,7 +17,7 @@ bin="$build/bin"
 python=/usr/bin/python3
 
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(startup clock stop accept memory)
+[ ${#figures[@]} -eq 0 ] && figures=(startup clock stop stop-busy accept memory)
 for figure in "${figures[@]}"; do
     echo "== $figure"
     case "$figure" in
