@@ -392,9 +392,11 @@ private:
 // end after it. Ticks come while a modal box is open too.
 //
 // While a timer of that fastest pace runs, a key or mouse-button event is
-// handled only after the timer's tick has brought it up to that moment: what
-// the tick shows (a running clock) is then what the input acts on, wherever
-// the paced ticks fell.
+// handled only after the timer's tick has brought it up to the moment of the
+// input (a key's time stamp, see InputTickCount, else now): what the tick
+// shows (a running clock) is then what the input acts on, wherever the paced
+// ticks fell. The tick's handler reads the tick count of the moment it
+// stands for.
 //
 // With the tick count replaced (SetTickSource), the timers tick only as a
 // test moves time on (PassTime), or when a test fires them; switch a timer on
@@ -432,8 +434,8 @@ private:
     friend class PacedInput;
     unsigned pace() const { return interval < ShortestInterval ? ShortestInterval : interval; }
     bool paced() const { return interval < ShortestInterval; }
-    // Delivers the tick at the tick count now; the next one falls due at the
-    // first interval's end after it.
+    // Delivers the tick for the tick count `now`; the next one falls due at
+    // the first interval's end after it.
     void deliver(DWORD now);
     // A full interval from now.
     void start();
