@@ -1,6 +1,6 @@
 // The reference window: a bare Qt widget of the timer's size and nothing
-// else. With --tick it also runs a 1 ms timer that does nothing, the least a
-// clock with a 1 ms refresh can cost. With --text it also shows one line of
+// else. With --tick it also runs a 10 ms timer that does nothing, the least a
+// clock refreshed at the display's pace can cost. With --text it also shows one line of
 // text (a scramble in the timer's face), the least any window that draws
 // text pays at start-up for the font machinery.
 #include <QApplication>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     QTimer tick;
     if (arguments.contains(u"--tick"_s)) {
         tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
+        tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, &window, [] {});
         tick.start();
     }

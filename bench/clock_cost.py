@@ -1,11 +1,12 @@
 """Clock cost: CPU and wake-ups of the timer while idle and while its clock
 runs, beside the same for Debian's kronometer (a KDE stopwatch that refreshes
 every 10 ms) running its stopwatch, and for a bare Qt window that runs an
-empty 1 ms timer (the least any clock with a 1 ms refresh can cost). All on
-one private X server, whose own CPU is counted beside each.
+empty 10 ms timer (the least any clock refreshed at the display's pace can
+cost). All on one private X server, whose own CPU is counted beside each.
 
 CPU time is summed over all threads from /proc/<pid>/task/*/schedstat;
-wake-ups are the threads' context switches. Each running figure is the median
+wake-ups are the threads' voluntary context switches (each sleep that ended),
+preemptions their involuntary ones. Each running figure is the median
 of a few 10 s stretches, taken turn about.
 
     /usr/bin/python3 bench/clock_cost.py BIN_DIR OUT.json [--seconds S] [--rounds N]
@@ -24,6 +25,15 @@ import xbench as xb  # noqa: E402
 from xbench import xsession as xs  # noqa: E402
 
 
+# The running clock at most a fifth of kronometer's CPU, with at most 120
+# wake-ups a second (the display's 100 refreshes and a little), and the X
+# server woken no more often than by the clock of 1 ms ticks it replaced: 105
+# a second on this machine, the median of three stretches (101 to 178).
+GOAL_RUNNING_RATIO = 0.2
+GOAL_RUNNING_WAKEUPS = 120
+GOAL_XSERVER_WAKEUPS = 105
+
+
 def stretch(pids, seconds):
     usage = xb.Usage(pids)
     time.sleep(seconds)
@@ -40,17 +50,20 @@ def tap(keyboard, name="space"):
 def summarise(samples):
     cpu = [s["cpu_percent"] for s in samples]
     wake = [s["wakeups_per_s"] for s in samples]
+    preempted = [s["preemptions_per_s"] for s in samples]
     return {"cpu_percent": statistics.median(cpu), "cpu_percent_runs": cpu,
-            "wakeups_per_s": statistics.median(wake), "wakeups_per_s_runs": wake}
+            "wakeups_per_s": statistics.median(wake), "wakeups_per_s_runs": wake,
+            "preemptions_per_s": statistics.median(preempted), "preemptions_per_s_runs": preempted}
 
 
 def measure(bin_dir, seconds, rounds):
+    load_before = xb.load_average()
     kronometer = shutil.which("kronometer")
     if kronometer is None:
         raise xb.BenchError("kronometer is not installed (bash scripts/deps.sh bench)")
     figures = {name: {"program": [], "xserver": []}
                for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running",
-                            "bare_1ms_timer")}
+                            "bare_timer")}
 
     def record(name, usage, pid, server):
         figures[name]["program"].append(usage[pid])
@@ -69,7 +82,7 @@ def measure(bin_dir, seconds, rounds):
         xs.wait_for_window(d, floor)
         time.sleep(2)
         # The floor runs alone: the others are idle meanwhile.
-        record("bare_1ms_timer", stretch([floor.pid, server.pid], seconds), floor.pid, server)
+        record("bare_timer", stretch([floor.pid, server.pid], seconds), floor.pid, server)
         server.stop(floor)
         time.sleep(1)
         record("kronolux_idle", stretch([timer.pid, server.pid], seconds), timer.pid, server)
@@ -106,7 +119,11 @@ def measure(bin_dir, seconds, rounds):
     running = result["kronolux_running"]["program"]["cpu_percent"]
     reference = result["kronometer_running"]["program"]["cpu_percent"]
     result["running_ratio"] = running / reference if reference else None
-    result["goal_running_ratio"] = 0.5
+    result["load_before"] = load_before
+    result["goal_running_ratio"] = GOAL_RUNNING_RATIO
+    result["goal_running_wakeups_per_s"] = GOAL_RUNNING_WAKEUPS
+    result["goal_xserver_wakeups_per_s"] = GOAL_XSERVER_WAKEUPS
+    result["bare_timer_interval_ms"] = 10
     result["seconds"] = seconds
     result["rounds"] = rounds
     return result
@@ -123,10 +140,10 @@ def main():
     result["machine"] = xb.machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
-    for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running", "bare_1ms_timer"):
+    for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running", "bare_timer"):
         p, x = result[name]["program"], result[name]["xserver"]
         print(f"{name:20s} CPU {p['cpu_percent']:5.2f} %  wake-ups {p['wakeups_per_s']:7.1f}/s   "
-              f"X server CPU {x['cpu_percent']:5.2f} %")
+              f"X server CPU {x['cpu_percent']:5.2f} %  wake-ups {x['wakeups_per_s']:7.1f}/s")
     print(f"running: {result['running_ratio']:.2f} x kronometer")
 
 

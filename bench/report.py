@@ -100,6 +100,42 @@ def line_chart(path, title, xlabel, ylabel, points, reference=None, reference_la
 
 # ---- the report ----
 
+# Each figure: how its rows of the summary table and its section begin.
+FIGURES = {
+    "startup": (lambda row: row.startswith("| Start-up"), lambda heading: heading.startswith("## Start-up")),
+    "clock_cost": (lambda row: row.startswith("| Clock cost"), lambda heading: heading.startswith("## Clock cost")),
+    "stop_accuracy": (lambda row: row.startswith("| Stop accuracy") and "both cores" not in row,
+                      lambda heading: heading.startswith("## Stop accuracy") and "both cores" not in heading),
+    "stop_accuracy_busy": (lambda row: row.startswith("| Stop accuracy") and "both cores" in row,
+                           lambda heading: heading.startswith("## Stop accuracy") and "both cores" in heading),
+    "accept": (lambda row: row.startswith("| One accept"), lambda heading: heading.startswith("## One accept")),
+    "memory": (lambda row: row.startswith("| Memory"), lambda heading: heading.startswith("## Memory")),
+}
+CARRIED = "*Not measured in the last run: these figures are from an earlier one.*"
+
+
+def previous_report(path):
+    """The summary rows and the sections (heading, lines) of an earlier RESULTS.md."""
+    if not os.path.exists(path):
+        return [], []
+    with open(path) as f:
+        text = f.read().split("\n")
+    rows = [line for line in text if line.startswith("| ") and not line.startswith("| Figure")
+            and "## " not in line]
+    sections = []
+    for line in text:
+        if line.startswith("## "):
+            sections.append((line, []))
+        elif sections:
+            sections[-1][1].append(line)
+    # Only the summary table's rows: those before the first section.
+    first = text.index(sections[0][0]) if sections else len(text)
+    rows = [line for line in text[:first] if line in rows]
+    for _, lines in sections:
+        while lines and lines[0] == "":
+            lines.pop(0)
+    return rows, sections
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -108,14 +144,15 @@ def main():
     startup = load(folder, "startup")
     clock = load(folder, "clock_cost")
     stop = load(folder, "stop_accuracy")
+    stop_busy = load(folder, "stop_accuracy_busy")
     accept = load(folder, "accept")
     memory = load(folder, "memory")
-    found = [x for x in (startup, clock, stop, accept, memory) if x]
+    found = [x for x in (startup, clock, stop, stop_busy, accept, memory) if x]
     if not found:
         sys.exit("report.py: no results to report")
     machine = found[0]["machine"]
 
-    lines = ["# Benchmark results", "",
+    head = ["# Benchmark results", "",
              "Measured side by side with their references in one run of", "",
              "```sh", "bash scripts/bench.sh", "```", "",
              "which installs what it needs, builds in Release in `build-bench/`, runs every figure below "
@@ -126,8 +163,10 @@ def main():
              f"Qt {machine['qt']}; load average after the run: {machine['load']}.", "",
              "| Figure | Kronolux | Reference | Result | Goal | Met |",
              "|---|---|---|---|---|---|"]
-    details = []
+    figure_rows = {key: [] for key in FIGURES}
+    figure_sections = {key: [] for key in FIGURES}
 
+    lines, details = figure_rows["startup"], figure_sections["startup"]
     if startup:
         k, b = startup["kronolux"], startup["bare"]
         lines.append(f"| Start-up, spawn to first full paint (median of {len(k['runs_ms'])}) | "
@@ -152,6 +191,7 @@ def main():
                         "the bare window here)."]
         details += [""]
 
+    lines, details = figure_rows["clock_cost"], figure_sections["clock_cost"]
     if clock:
         run, ref = clock["kronolux_running"], clock["kronometer_running"]
         idle = clock["kronolux_idle"]
@@ -159,55 +199,81 @@ def main():
         lines.append(f"| Clock cost, idle | {idle['program']['cpu_percent']:.2f} % CPU, "
                      f"{idle['program']['wakeups_per_s']:.1f} wake-ups/s | | | 0 % and 0 wake-ups | "
                      f"{met(idle['program']['cpu_percent'] == 0 and idle['program']['wakeups_per_s'] == 0)} |")
+        goal_ratio = clock.get("goal_running_ratio", 0.2)
+        goal_wakeups = clock.get("goal_running_wakeups_per_s", 120)
+        goal_xserver = clock.get("goal_xserver_wakeups_per_s")
         lines.append(f"| Clock cost, running | {run['program']['cpu_percent']:.2f} % CPU | kronometer "
-                     f"{ref['program']['cpu_percent']:.2f} % CPU | {ratio:.2f} x | at most 0.5 x | "
-                     f"{met(ratio <= 0.5)} |")
+                     f"{ref['program']['cpu_percent']:.2f} % CPU | {ratio:.2f} x | at most {goal_ratio} x | "
+                     f"{met(ratio <= goal_ratio)} |")
+        lines.append(f"| Clock cost, running: wake-ups | {run['program']['wakeups_per_s']:.0f} a second | | | "
+                     f"at most {goal_wakeups} a second | {met(run['program']['wakeups_per_s'] <= goal_wakeups)} |")
+        if goal_xserver is not None:
+            lines.append(f"| Clock cost, running: the X server's wake-ups | {run['xserver']['wakeups_per_s']:.0f} "
+                         f"a second | | | at most {goal_xserver} a second (the 1 ms clock before) | "
+                         f"{met(run['xserver']['wakeups_per_s'] <= goal_xserver)} |")
+        floor = clock["bare_timer"]
         rows = [("Kronolux idle", "kronolux_idle"), ("Kronolux running", "kronolux_running"),
                 ("kronometer idle", "kronometer_idle"), ("kronometer running", "kronometer_running"),
-                ("bare window, empty 1 ms timer", "bare_1ms_timer")]
+                (f"bare window, empty {clock.get('bare_timer_interval_ms', 10)} ms timer", "bare_timer")]
         details += ["## Clock cost", "",
                     f"CPU time of all threads of each process, and of the X server, from /proc over "
                     f"{clock['seconds']:.0f} s stretches (running: the median of {clock['rounds']} stretches "
-                    "taken turn about with kronometer's). Wake-ups are the threads' context switches. The "
-                    "bare window with an empty 1 ms timer shows what the timer's 1 ms refresh costs before it "
-                    "draws anything: here it alone costs "
-                    f"{clock['bare_1ms_timer']['program']['cpu_percent'] / ref['program']['cpu_percent']:.2f} x "
+                    "taken turn about with kronometer's). Wake-ups are the threads' voluntary context switches "
+                    "(sleeps that ended), preemptions their involuntary ones (another program took the core: "
+                    "a figure of the machine's load as much as of the program). The "
+                    f"bare window with an empty {clock.get('bare_timer_interval_ms', 10)} ms timer shows what a "
+                    "refresh at the clock's pace costs before it draws anything: here it alone costs "
+                    f"{floor['program']['cpu_percent'] / ref['program']['cpu_percent']:.2f} x "
                     "kronometer's CPU.", "",
+                    f"Load average before this figure: {clock.get('load_before', '?')}; after it: "
+                    f"{clock['machine']['load']}.", "",
                     "![Clock cost](clock_cost.svg)", "",
-                    "| | CPU | wake-ups/s | X server CPU | X server wake-ups/s |", "|---|---|---|---|---|"]
+                    "| | CPU | wake-ups/s | preemptions/s | X server CPU | X server wake-ups/s |",
+                    "|---|---|---|---|---|---|"]
         for label, key in rows:
             p, x = clock[key]["program"], clock[key]["xserver"]
             details.append(f"| {label} | {p['cpu_percent']:.2f} % | {p['wakeups_per_s']:.0f} | "
+                           f"{p.get('preemptions_per_s', 0):.0f} | "
                            f"{x['cpu_percent']:.2f} % | {x['wakeups_per_s']:.0f} |")
         details.append("")
         bar_chart(os.path.join(out_dir, "clock_cost.svg"), "CPU while the clock runs", "%",
                   [("Kronolux running", run["program"]["cpu_percent"], "#c0392b"),
                    ("kronometer running", ref["program"]["cpu_percent"], "#7f8c8d"),
-                   ("empty 1 ms Qt timer", clock["bare_1ms_timer"]["program"]["cpu_percent"], "#bdc3c7"),
+                   (f"empty {clock.get('bare_timer_interval_ms', 10)} ms Qt timer",
+                    floor["program"]["cpu_percent"], "#bdc3c7"),
                    ("Kronolux idle", idle["program"]["cpu_percent"], "#c0392b")],
-                  goal=ref["program"]["cpu_percent"] / 2, goal_label="goal: half of kronometer")
+                  goal=ref["program"]["cpu_percent"] * goal_ratio,
+                  goal_label=f"goal: {goal_ratio} x kronometer")
 
-    if stop:
-        lines.append(f"| Stop accuracy, {stop['count']} solves | {stop['equal']} equal, largest difference "
-                     f"{stop['largest_difference_hundredths']} hundredth(s) | X server's key time stamps | | "
-                     f"23 of 24 equal, never more than 1 apart | "
-                     f"{met(stop['equal'] >= stop['count'] - 1 and stop['largest_difference_hundredths'] <= 1)} |")
-        details += ["## Stop accuracy", "",
+    for accuracy, busy in ((stop, 1), (stop_busy, 2)):
+        key = "stop_accuracy" if busy == 1 else "stop_accuracy_busy"
+        lines, details = figure_rows[key], figure_sections[key]
+        if not accuracy:
+            continue
+        cores = "the other core busy" if busy == 1 else "both cores busy"
+        lines.append(f"| Stop accuracy, {accuracy['count']} solves, {cores} | {accuracy['equal']} equal, largest "
+                     f"difference {accuracy['largest_difference_hundredths']} hundredth(s) | X server's key time "
+                     f"stamps | | all equal | {met(accuracy['equal'] == accuracy['count'])} |")
+        details += [f"## Stop accuracy, {cores}", "",
                     "Solves driven with XTest keys, the keyboard's auto-repeat on (delay 300 ms, 30 a second) "
-                    "and a busy loop on another core. *Stamped* is the time between the release that starts "
+                    f"and {'a busy loop on another core' if busy == 1 else 'a busy loop on each core'}. "
+                    "*Stamped* is the time between the release that starts "
                     "the clock and the press that stops it, as the X server stamped them, truncated to "
-                    "hundredths as the display truncates; *shown* is the stopped clock read from the screen.",
+                    "hundredths as the display truncates; *shown* is the stopped clock read from the screen. "
+                    f"Load average before this figure: {accuracy.get('load_before', '?')}; after it: "
+                    f"{accuracy['machine']['load']}.",
                     "", "| solve | stamped | truncated | shown | difference |", "|---|---|---|---|---|"]
-        for row in stop["solves"]:
+        for row in accuracy["solves"]:
             details.append(f"| {row['solve']} | {row['stamped_ms']} ms | {row['expected']} | {row['shown']} | "
                            f"{row['difference_hundredths']:+d} |")
         details.append("")
-        for t in stop["titles"]:
+        for t in accuracy["titles"]:
             details.append(f"Title after {t['after']} solves: fastest {t['title_fastest']} "
                            f"(stamped {t['stamped_fastest']}), slowest {t['title_slowest']} "
                            f"(stamped {t['stamped_slowest']}).")
         details.append("")
 
+    lines, details = figure_rows["accept"], figure_sections["accept"]
     if accept:
         figures = accept["accept"]
         worst_median = max(f["median_ms"] for f in figures.values())
@@ -229,6 +295,7 @@ def main():
                            f"{f'{solve:.2f} ms' if solve is not None else ''} |")
         details.append("")
 
+    lines, details = figure_rows["memory"], figure_sections["memory"]
     if memory:
         k, b, s = memory["kronolux"], memory["bare"], memory["solves"]
         lines.append(f"| Memory after start-up (resident) | {k['rss_kb'] / 1024:.1f} MiB | bare Qt window "
@@ -248,9 +315,26 @@ def main():
                    "MiB", [(p["solves"], p["rss_kb"] / 1024) for p in s["curve"]],
                    reference=b["rss_kb"] / 1024, reference_label="bare Qt window at start-up")
 
-    lines.append("")
-    with open(os.path.join(out_dir, "RESULTS.md"), "w") as f:
-        f.write("\n".join(lines + details))
+    # Figures not measured in this run keep what the last report said of them.
+    path = os.path.join(out_dir, "RESULTS.md")
+    old_rows, old_sections = previous_report(path)
+    summary, body = list(head), []
+    for key, (row_of, section_of) in FIGURES.items():
+        if figure_rows[key] or figure_sections[key]:
+            summary += figure_rows[key]
+            body += figure_sections[key]
+            continue
+        summary += [row if "(earlier run)" in row else row.replace(" |", " (earlier run) |", 1)
+                    for row in old_rows if row_of(row)]
+        for heading, text in old_sections:
+            if section_of(heading):
+                text = [line for line in text if line != CARRIED]
+                while text and text[0] == "":
+                    text.pop(0)
+                body += [heading, "", CARRIED, ""] + text
+    summary.append("")
+    with open(path, "w") as f:
+        f.write("\n".join(summary + body))
     print(f"wrote {os.path.join(out_dir, 'RESULTS.md')}")
 
 

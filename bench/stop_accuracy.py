@@ -2,7 +2,8 @@
 stamped on the keys.
 
 Twenty-four solves are driven with XTest key events, with the keyboard's
-auto-repeat on (as on a desktop) and a busy loop on another core. For each
+auto-repeat on (as on a desktop) and a busy loop on another core (or, with
+--busy-cores 2, on both cores). For each
 solve the release that starts the clock and the press that stops it are
 stamped by the X server (heard back as raw input events); the stopped time is
 read from the screen as a user reads it, and the title's fastest and slowest
@@ -10,7 +11,7 @@ of the last twelve are read after the twelfth and the twenty-fourth accept.
 The display truncates to hundredths, so the stamped interval is truncated
 the same way before the two are compared.
 
-    /usr/bin/python3 bench/stop_accuracy.py BIN_DIR OUT.json [--solves N] [--seed S]
+    /usr/bin/python3 bench/stop_accuracy.py BIN_DIR OUT.json [--solves N] [--seed S] [--busy-cores N]
 """
 
 import argparse
@@ -47,7 +48,8 @@ def read_stopped_clock(d, window, timeout=3):
         last = now
 
 
-def measure(bin_dir, solves, seed):
+def measure(bin_dir, solves, seed, busy_cores=1):
+    load_before = xb.load_average()
     rng = random.Random(seed)
     lengths = [rng.uniform(0.8, 4.0) for _ in range(solves)]
     rows = []
@@ -64,7 +66,7 @@ def measure(bin_dir, solves, seed):
         xs.give_focus(d, window)
         keyboard.click(window, *xs.BARE_BACKGROUND)
         time.sleep(0.3)
-        hog = xb.cpu_hog()
+        hogs = [xb.cpu_hog() for _ in range(busy_cores)]
         try:
             keyboard.down()  # arm the first solve
             for i, length in enumerate(lengths):
@@ -95,7 +97,8 @@ def measure(bin_dir, solves, seed):
             time.sleep(0.08)
             keyboard.up()
         finally:
-            xs.stop_group(hog)
+            for hog in hogs:
+                xs.stop_group(hog)
     differences = [r["difference_hundredths"] for r in rows]
     return {
         "solves": rows,
@@ -103,8 +106,10 @@ def measure(bin_dir, solves, seed):
         "equal": sum(1 for x in differences if x == 0),
         "count": len(rows),
         "largest_difference_hundredths": max(abs(x) for x in differences),
-        "goal": "equal in at least 23 of 24, never more than one hundredth apart",
+        "goal": "every stop equal to the stamped interval truncated to hundredths",
         "seed": seed,
+        "busy_cores": busy_cores,
+        "load_before": load_before,
     }
 
 
@@ -114,8 +119,9 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--solves", type=int, default=24)
     parser.add_argument("--seed", type=int, default=2024)
+    parser.add_argument("--busy-cores", type=int, default=1, help="busy loops beside the timer (default 1)")
     args = parser.parse_args()
-    result = measure(args.bin_dir, args.solves, args.seed)
+    result = measure(args.bin_dir, args.solves, args.seed, args.busy_cores)
     result["machine"] = xb.machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)

@@ -42,19 +42,31 @@ def cpu_ns(pid):
     return total
 
 
-def wakeups(pid):
-    """Context switches of all threads of a process so far: each sleep that
-    ended (voluntary) and each preemption (involuntary)."""
+def context_switches(pid, kind):
+    """Context switches of one kind ("voluntary" or "nonvoluntary") of all
+    threads of a process so far."""
     total = 0
     for tid in tasks(pid):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    if line.startswith(f"{kind}_ctxt_switches"):
                         total += int(line.split()[1])
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total
+
+
+def wakeups(pid):
+    """Wake-ups of all threads of a process so far: each sleep that ended
+    (a voluntary context switch). Preemptions are counted apart: how often
+    other programs took the core from it says more of the machine's load than
+    of the program."""
+    return context_switches(pid, "voluntary")
+
+
+def preemptions(pid):
+    return context_switches(pid, "nonvoluntary")
 
 
 def memory_kb(pid):
@@ -83,6 +95,7 @@ class Usage:
         self.start = time.monotonic()
         self.cpu0 = {p: cpu_ns(p) for p in pids}
         self.wake0 = {p: wakeups(p) for p in pids}
+        self.preempt0 = {p: preemptions(p) for p in pids}
 
     def finish(self):
         seconds = time.monotonic() - self.start
@@ -93,8 +106,14 @@ class Usage:
                 "seconds": seconds,
                 "cpu_percent": 100.0 * cpu / seconds,
                 "wakeups_per_s": (wakeups(p) - self.wake0[p]) / seconds,
+                "preemptions_per_s": (preemptions(p) - self.preempt0[p]) / seconds,
             }
         return result
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def machine():
@@ -111,9 +130,8 @@ def machine():
         qt = out.stdout.strip() or qt
     except OSError:
         pass
-    with open("/proc/loadavg") as f:
-        load = " ".join(f.read().split()[:3])
-    return {"cpus": os.cpu_count(), "cpu_model": model, "qt": qt, "kernel": os.uname().release, "load": load}
+    return {"cpus": os.cpu_count(), "cpu_model": model, "qt": qt, "kernel": os.uname().release,
+            "load": load_average()}
 
 
 def cpu_hog():

@@ -5,6 +5,7 @@
 #include "forms.h"
 #include "key_letters.h"
 #include "large_text.h"
+#include "x11_display.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -242,6 +244,14 @@ void TGraphicControl::invalidate() const
     }
 }
 
+void TGraphicControl::invalidate(const QRect &part) const
+{
+    const QRect area = part & bounds;
+    if (visible && !area.isEmpty()) {
+        owner->update(area);
+    }
+}
+
 // ---- TLabel ----
 
 TLabel::TLabel(TForm *owner) : TGraphicControl(owner), font([this] { fontChanged(); })
@@ -254,8 +264,21 @@ void TLabel::SetCaption(const QString &value)
     if (caption == value) {
         return;
     }
+    // Large digits that change in their cells (a running clock's hundredths)
+    // repaint only the ink that changed; the label keeps its place.
+    if (fitted() && LargeText::Applies(qfont)) {
+        const QRect rect = BoundsRect();
+        if (const auto ink =
+                LargeText::ChangedInk(qfont, ToQColor(font.Color()), largeTextOrigin(rect), caption, value)) {
+            caption = value;
+            laidOutStale = true;
+            invalidate(*ink);
+            return;
+        }
+    }
     caption = value;
     laidOutStale = true;
+    largeWidth = -1;
     invalidate();
     AdjustBounds();
 }
@@ -302,6 +325,7 @@ void TLabel::fontChanged()
 {
     qfont = font.ToQFont();
     laidOutStale = true;
+    largeWidth = -1;
     invalidate();
     AdjustBounds();
 }
@@ -335,7 +359,7 @@ void TLabel::Paint(QPainter &painter) const
 {
     const QRect rect = BoundsRect();
     painter.save();
-    painter.setClipRect(rect);
+    painter.setClipRect(rect, Qt::IntersectClip);
     if (!transparent) {
         painter.fillRect(rect, ToQColor(color));
     }
@@ -347,21 +371,34 @@ void TLabel::Paint(QPainter &painter) const
             laidOut.prepare(QTransform(), qfont);
             laidOutStale = false;
         }
-        qreal offset = 0;
-        if (alignment != taLeftJustify) {
-            const qreal spare = rect.width() - (large ? LargeText::Width(qfont, caption) : laidOut.size().width());
-            offset = alignment == taRightJustify ? spare : spare / 2;
-        }
         if (large) {
-            // Glyph images go on whole pixels.
-            LargeText::Draw(painter, rect.topLeft() + QPoint(int(offset), 0), qfont, ToQColor(font.Color()), caption);
+            LargeText::Draw(painter, largeTextOrigin(rect), qfont, ToQColor(font.Color()), caption);
         } else {
+            qreal offset = 0;
+            if (alignment != taLeftJustify) {
+                const qreal spare = rect.width() - laidOut.size().width();
+                offset = alignment == taRightJustify ? spare : spare / 2;
+            }
             painter.setFont(qfont);
             painter.setPen(ToQColor(font.Color()));
             painter.drawStaticText(QPointF(rect.left() + offset, rect.top()), laidOut);
         }
     }
     painter.restore();
+}
+
+QPoint TLabel::largeTextOrigin(const QRect &rect) const
+{
+    int offset = 0;
+    if (alignment != taLeftJustify) {
+        if (largeWidth < 0) {
+            largeWidth = LargeText::Width(qfont, caption);
+        }
+        const int spare = rect.width() - largeWidth;
+        // Glyph images go on whole pixels.
+        offset = alignment == taRightJustify ? spare : int(qreal(spare) / 2);
+    }
+    return rect.topLeft() + QPoint(offset, 0);
 }
 
 // ---- TImage ----
@@ -410,6 +447,53 @@ void prepareWindowed(QWidget *widget)
 
 } // namespace
 
+// ---- the moment of a key ----
+
+namespace {
+
+// When a key event happened on the tick count's clock, as far as its time
+// stamp can tell: none where the stamp is on another clock, missing (0), in
+// the future or more than a second old.
+std::optional<DWORD> keyMoment(const QInputEvent *event, DWORD now)
+{
+    constexpr DWORD oldest = 1000;
+    const auto stamp = static_cast<DWORD>(event->timestamp());
+    if (stamp == 0 || !(TickSourceReplaced() || DisplayTimeIsTickCount()) || now - stamp > oldest) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
+// The moment of the key event whose handler runs now, if it has one.
+std::optional<DWORD> &currentKeyMoment()
+{
+    static std::optional<DWORD> moment;
+    return moment;
+}
+
+// Holds the moment of a key event while its handlers run.
+class KeyMoment
+{
+public:
+    explicit KeyMoment(const QKeyEvent *event) : saved(currentKeyMoment())
+    {
+        currentKeyMoment() = keyMoment(event, GetTickCount());
+    }
+    ~KeyMoment() { currentKeyMoment() = saved; }
+    KeyMoment(const KeyMoment &) = delete;
+    KeyMoment &operator=(const KeyMoment &) = delete;
+
+private:
+    std::optional<DWORD> saved;
+};
+
+} // namespace
+
+DWORD InputTickCount()
+{
+    return currentKeyMoment().value_or(GetTickCount());
+}
+
 TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)
 {
     prepareWindowed(this);
@@ -431,6 +515,7 @@ void TButton::SetCaption(const QString &value)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
+    const KeyMoment moment(event);
     WORD key = VirtualKeyOf(*event);
     if (OnKeyDown) {
         Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
@@ -440,6 +525,7 @@ void TButton::keyPressEvent(QKeyEvent *event)
 
 void TButton::keyReleaseEvent(QKeyEvent *event)
 {
+    const KeyMoment moment(event);
     // The keyboard's auto-repeat is a run of key-downs; a release that only
     // stands between two repeats is no release.
     if (!event->isAutoRepeat() && OnKeyUp) {
@@ -733,11 +819,110 @@ void TPanel::paintEvent(QPaintEvent *)
 
 // ---- TTimer ----
 
+namespace {
+
+// Every timer there is, in the order they were made: time passed by hand
+// walks them all, input the paced ones.
+std::vector<TTimer *> &allTimers()
+{
+    static std::vector<TTimer *> timers;
+    return timers;
+}
+
+// Milliseconds from now until a due time on the wrapping tick count; a time
+// already past gives 0.
+DWORD waitUntil(DWORD due, DWORD now)
+{
+    const auto wait = static_cast<std::int32_t>(due - now);
+    return wait > 0 ? static_cast<DWORD>(wait) : 0;
+}
+
+} // namespace
+
+// Brings the paced timers up to the moment of a key or mouse-button event
+// before anything handles it. It listens to the application only while one
+// of them runs, so an idle program pays nothing for it.
+class PacedInput : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void Running(bool running)
+    {
+        static QPointer<PacedInput> filter;
+        static int count = 0;
+        QCoreApplication *application = QCoreApplication::instance();
+        count += running ? 1 : -1;
+        if (!application) {
+            return;
+        }
+        if (!filter) {
+            filter = new PacedInput(application);
+        }
+        if (running && count == 1) {
+            application->installEventFilter(filter);
+        } else if (!running && count == 0) {
+            application->removeEventFilter(filter);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            catchUp(keyMoment(static_cast<QInputEvent *>(event), GetTickCount()));
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            catchUp(std::nullopt);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Each paced timer's tick for the moment of the input: the moment its
+    // time stamp gives, where that is not before the timer was switched on,
+    // else now.
+    static void catchUp(std::optional<DWORD> stamped)
+    {
+        const DWORD now = GetTickCount();
+        // By index: a handler may make a timer.
+        auto &timers = allTimers();
+        for (size_t i = 0; i < timers.size(); ++i) {
+            TTimer *timer = timers[i];
+            if (!timer->enabled || !timer->paced()) {
+                continue;
+            }
+            const bool sinceOn = stamped && *stamped - timer->startedAt <= now - timer->startedAt;
+            const DWORD moment = sinceOn ? *stamped : now;
+            if (timer->lastReading != moment) {
+                timer->deliver(moment);
+            }
+        }
+    }
+};
+
 TTimer::TTimer(QObject *owner) : QObject(owner)
 {
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(static_cast<int>(interval));
-    connect(&timer, &QTimer::timeout, this, &TTimer::tick);
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
+    connect(&wakeUp, &QTimer::timeout, this, &TTimer::wake);
+    allTimers().push_back(this);
+}
+
+TTimer::~TTimer()
+{
+    if (enabled && paced()) {
+        PacedInput::Running(false);
+    }
+    auto &timers = allTimers();
+    timers.erase(std::find(timers.begin(), timers.end(), this));
 }
 
 void TTimer::SetInterval(unsigned value)
@@ -745,10 +930,13 @@ void TTimer::SetInterval(unsigned value)
     if (interval == value) {
         return;
     }
+    const bool wasPaced = paced();
     interval = value;
-    timer.setInterval(static_cast<int>(value));
     if (enabled) {
-        timer.start();
+        if (wasPaced != paced()) {
+            PacedInput::Running(paced());
+        }
+        start();
     }
 }
 
@@ -758,10 +946,13 @@ void TTimer::SetEnabled(bool value)
         return;
     }
     enabled = value;
+    if (paced()) {
+        PacedInput::Running(enabled);
+    }
     if (enabled) {
-        timer.start();
+        start();
     } else {
-        timer.stop();
+        wakeUp.stop();
     }
 }
 
@@ -770,14 +961,80 @@ bool TTimer::Fire()
     if (!enabled) {
         return false;
     }
-    tick();
+    deliver(GetTickCount());
     return true;
 }
 
-void TTimer::tick()
+void TTimer::start()
 {
-    if (enabled && OnTimer) {
+    startedAt = GetTickCount();
+    lastReading = startedAt;
+    nextDue = startedAt + pace();
+    arm();
+}
+
+void TTimer::deliver(DWORD now)
+{
+    const DWORD period = pace();
+    nextDue = startedAt + ((now - startedAt) / period + 1) * period;
+    lastReading = now;
+    if (OnTimer) {
+        // The handler reads the tick count the tick stands for.
+        const TickReadingAt reading(now);
         Dispatch([this] { OnTimer(this); });
+    }
+    arm();
+}
+
+void TTimer::arm()
+{
+    if (!enabled || TickSourceReplaced()) {
+        wakeUp.stop();
+        return;
+    }
+    wakeUp.start(static_cast<int>(waitUntil(nextDue, GetTickCount())));
+}
+
+void TTimer::wake()
+{
+    if (!enabled || TickSourceReplaced()) {
+        return;
+    }
+    const DWORD now = GetTickCount();
+    if (waitUntil(nextDue, now) == 0) {
+        deliver(now);
+    } else {
+        arm();
+    }
+}
+
+void PassTime(DWORD &ticks, DWORD milliseconds)
+{
+    const DWORD begin = ticks;
+    for (;;) {
+        const DWORD passed = ticks - begin;
+        if (passed > milliseconds) {
+            // A handler kept the thread busy past the end.
+            return;
+        }
+        TTimer *first = nullptr;
+        DWORD soonest = 0;
+        for (TTimer *timer : allTimers()) {
+            if (!timer->enabled) {
+                continue;
+            }
+            const DWORD wait = waitUntil(timer->nextDue, ticks);
+            if (wait <= milliseconds - passed && (!first || wait < soonest)) {
+                first = timer;
+                soonest = wait;
+            }
+        }
+        if (!first) {
+            ticks = begin + milliseconds;
+            return;
+        }
+        ticks += soonest;
+        first->deliver(GetTickCount());
     }
 }
 
@@ -877,22 +1134,25 @@ bool coversOpaquely(const TGraphicControl *control, const QRect &rect)
 void TForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    // Painting starts at the topmost control that hides everything beneath
-    // it in the dirty area: a running clock repaints its hundredths, not the
-    // background and the placeholder digit under them.
-    auto first = graphics.begin();
-    auto covering = std::find_if(graphics.rbegin(), graphics.rend(),
-                                 [&](const TGraphicControl *control) { return coversOpaquely(control, dirty); });
-    if (covering != graphics.rend()) {
-        first = std::prev(covering.base());
-    } else {
-        painter.fillRect(dirty, ToQColor(color));
-    }
-    for (auto it = first; it != graphics.end(); ++it) {
-        const TGraphicControl *control = *it;
-        if (control->Visible() && control->BoundsRect().intersects(dirty)) {
-            control->Paint(painter);
+    // Each dirty rectangle on its own, painted from the topmost control that
+    // hides everything beneath it there: a running clock repaints its
+    // hundredths, not the background and the placeholder digit under them,
+    // and not even when the seconds change in the same refresh.
+    for (const QRect &dirty : event->region()) {
+        painter.setClipRect(dirty);
+        auto first = graphics.begin();
+        auto covering = std::find_if(graphics.rbegin(), graphics.rend(),
+                                     [&](const TGraphicControl *control) { return coversOpaquely(control, dirty); });
+        if (covering != graphics.rend()) {
+            first = std::prev(covering.base());
+        } else {
+            painter.fillRect(dirty, ToQColor(color));
+        }
+        for (auto it = first; it != graphics.end(); ++it) {
+            const TGraphicControl *control = *it;
+            if (control->Visible() && control->BoundsRect().intersects(dirty)) {
+                control->Paint(painter);
+            }
         }
     }
 }

@@ -96,6 +96,36 @@ void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &co
     }
 }
 
+std::optional<QRect> ChangedInk(const QFont &font, const QColor &color, QPoint topLeft, const QString &before,
+                                const QString &after)
+{
+    if (before.size() != after.size()) {
+        return std::nullopt;
+    }
+    const QRgb rgb = color.rgba();
+    // A glyph's ink and advance, taken before the next look-up may grow the
+    // cache under the reference.
+    const auto inkAndAdvance = [&](QChar character, QPoint cell) {
+        const Glyph &glyph = glyphOf(font, rgb, character);
+        const QRect ink = glyph.image.isNull() ? QRect() : QRect(cell + glyph.offset, glyph.image.size());
+        return std::pair{ink, glyph.advance};
+    };
+    QRect changed;
+    QPoint cell = topLeft;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto [inkBefore, advanceBefore] = inkAndAdvance(before.at(i), cell);
+        if (before.at(i) != after.at(i)) {
+            const auto [inkAfter, advanceAfter] = inkAndAdvance(after.at(i), cell);
+            if (advanceBefore != advanceAfter) {
+                return std::nullopt;
+            }
+            changed |= inkBefore | inkAfter;
+        }
+        cell.rx() += advanceBefore;
+    }
+    return changed;
+}
+
 void Forget()
 {
     glyphs().clear();

@@ -7,7 +7,10 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -21,6 +24,13 @@ int Width(const QFont &font, const QString &text);
 
 // Draws a single line whose character cells start at the top left point.
 void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &color, const QString &text);
+
+// Where a text drawn from the top left point changes on the screen when it
+// becomes another text of the same layout: the ink of every character that
+// changed, as it was and as it will be. Nothing when the two texts differ in
+// length or in any character's advance, so that characters would move.
+std::optional<QRect> ChangedInk(const QFont &font, const QColor &color, QPoint topLeft, const QString &before,
+                                const QString &after);
 
 // Drops every glyph image: after a font was registered the same font may
 // stand for another face.

@@ -9,6 +9,10 @@
 // and it must be set before the application object connects. Which platform
 // Qt takes is known only afterwards, so the switch is set wherever xcb may be
 // taken and taken back where it was not.
+//
+// The X server's event time stamps tell when a key went down or came up,
+// however late the program gets to the event; on Linux they count the same
+// milliseconds as the tick count.
 #include "x11_display.h"
 
 #include <QByteArray>
@@ -79,5 +83,17 @@ void SettleX11Display()
         qunsetenv("QT_XCB_NO_MITSHM");
         switchSetHere = false;
     }
+#endif
+}
+
+bool DisplayTimeIsTickCount()
+{
+#if defined(Q_OS_LINUX)
+    // The X server's time is CLOCK_MONOTONIC in milliseconds, cut to 32 bits
+    // (a remote server's clock is another one: its stamps fall outside the
+    // last second and are taken for none).
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+#else
+    return false;
 #endif
 }

@@ -1,5 +1,6 @@
 // Display set-up that only an X11 desktop needs, made before the application
-// object connects to the display.
+// object connects to the display, and what the program may take from its
+// events there.
 #pragma once
 
 // Has the window drawn through the X connection itself rather than through
@@ -12,3 +13,8 @@ void PrepareX11Display(int argc, char *argv[]);
 // xcb after all (a Wayland session that also offers an X display), takes back
 // what PrepareX11Display set, so that nothing of it is left.
 void SettleX11Display();
+
+// Whether the display server stamps input events on the tick count's clock
+// (milliseconds of the system's monotonic clock, as GetTickCount counts):
+// an X server on Linux does. False elsewhere.
+bool DisplayTimeIsTickCount();

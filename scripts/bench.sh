@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures Kronolux beside its reference programs and writes bench/RESULTS.md.
 #   bash scripts/bench.sh                   every figure (about ten minutes)
-#   bash scripts/bench.sh startup clock     some of: startup clock stop accept memory
+#   bash scripts/bench.sh startup clock     some of: startup clock stop stop-busy accept memory
 # Builds in Release in build-bench/ (or $KX_BENCH_BUILD); the raw figures go
 # to its bench-results/ folder.
 set -euo pipefail
@@ -17,13 +17,14 @@ bin="$build/bin"
 python=/usr/bin/python3
 
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(startup clock stop accept memory)
+[ ${#figures[@]} -eq 0 ] && figures=(startup clock stop stop-busy accept memory)
 for figure in "${figures[@]}"; do
     echo "== $figure"
     case "$figure" in
     startup) "$python" bench/startup.py "$bin" "$results/startup.json" ;;
     clock) "$python" bench/clock_cost.py "$bin" "$results/clock_cost.json" ;;
     stop) "$python" bench/stop_accuracy.py "$bin" "$results/stop_accuracy.json" ;;
+    stop-busy) "$python" bench/stop_accuracy.py "$bin" "$results/stop_accuracy_busy.json" --busy-cores 2 ;;
     accept) "$python" bench/accept.py "$bin" "$results/accept.json" ;;
     memory) "$python" bench/memory.py "$bin" "$results/memory.json" ;;
     *) echo "bench.sh: unknown figure '$figure'" >&2; exit 2 ;;

@@ -55,8 +55,10 @@ void TForm1::BTN_STARTKeyUp(TObject *, WORD &Key, TShiftState)
         Timer1->SetEnabled(true);
         // One reading for all three fields: the tick count may move on
         // between two readings, and fields counted from different starts
-        // disagree at every boundary (1.000 s would read 00:00:00).
-        const DWORD start = GetTickCount();
+        // disagree at every boundary (1.000 s would read 00:00:00). It is
+        // the moment the key came up, however late the release is handled,
+        // as the stop is the moment the key goes down.
+        const DWORD start = InputTickCount();
         TickBaseHundredths = start;
         TickBaseSeconds = start;
         TickBaseMinutes = start;

@@ -1,6 +1,9 @@
 // The running clock: how refreshes follow the tick count (late ticks, minute
-// boundaries, the wrap of the 32-bit count), the time-out at 99 minutes, and
-// clearing the display. The arithmetic of the fields is clock_test's.
+// boundaries, the wrap of the 32-bit count, a count that moves during a
+// refresh), their pace, the stopped time against the moment of the stopping
+// press, the time-out at 99 minutes, and clearing the display. The arithmetic
+// of the fields is clock_test's.
+#include "clock.h"
 #include "form_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -33,6 +36,13 @@ private Q_SLOTS:
     void refreshesFollowTheTickCount_data();
     void refreshesFollowTheTickCount();
     void startTakesOneReadingOfTheTickCount();
+    void refreshTakesOneReadingOfTheTickCount_data();
+    void refreshTakesOneReadingOfTheTickCount();
+    void runningClockRefreshesEveryTenMilliseconds();
+    void stopShowsTheTimeOfThePress_data();
+    void stopShowsTheTimeOfThePress();
+    void solveIsTheStampedTimeBetweenTheKeys_data();
+    void solveIsTheStampedTimeBetweenTheKeys();
     void timeOutOncePerSolve();
     void timeOutBoxKeepsTheClockRunning();
     void clearShowsZeros();
@@ -128,8 +138,11 @@ void ClockDisplayTest::startTakesOneReadingOfTheTickCount()
     DWORD creeping = 0x1000;
     SetTickSource([&creeping] { return creeping++; });
     fixture.release(Qt::Key_Space);
-    const DWORD firstReading = 0x1000;
     SetTickSource([&fixture] { return fixture.ticks; });
+    // Switching Timer1 on takes a reading of its own; the clock counts from
+    // the reading the start took after it.
+    const DWORD firstReading = TickBaseHundredths;
+    QVERIFY(firstReading >= 0x1000 && firstReading < creeping);
 
     fixture.ticks = firstReading + 1'000;
     QVERIFY(fixture.refresh());
@@ -141,6 +154,211 @@ void ClockDisplayTest::startTakesOneReadingOfTheTickCount()
     fixture.press(Qt::Key_Space);
     QCOMPARE(w.BTN_START->Caption(), u"ACCEPT"_s);
     QVERIFY(!w.Timer1->Enabled());
+}
+
+void ClockDisplayTest::refreshTakesOneReadingOfTheTickCount_data()
+{
+    // The clock starts at `start`; a refresh comes `after` ms later, and from
+    // then on the tick count moves on by `step` ms at every reading.
+    QTest::addColumn<DWORD>("start");
+    QTest::addColumn<DWORD>("after");
+    QTest::addColumn<DWORD>("step");
+
+    QTest::newRow("1 ms a reading, at the end of a second") << DWORD(0x1000) << DWORD(998) << DWORD(1);
+    QTest::newRow("1 ms a reading, at the end of a minute") << DWORD(0x1000) << DWORD(59'998) << DWORD(1);
+    QTest::newRow("1 ms a reading, across the wrap") << DWORD(0xFFFFFC18u) << DWORD(998) << DWORD(1);
+    // Every reading falls in another hundredth, second and minute: fields
+    // from two readings never make up the time of any one of them.
+    QTest::newRow("another minute at every reading") << DWORD(0x1000) << DWORD(12'345) << DWORD(61'010);
+}
+
+void ClockDisplayTest::refreshTakesOneReadingOfTheTickCount()
+{
+    QFETCH(DWORD, start);
+    QFETCH(DWORD, after);
+    QFETCH(DWORD, step);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    startClockAt(fixture, start);
+
+    QStringList readings;
+    fixture.ticks = start + after;
+    SetTickSource([&fixture, &readings, start, step] {
+        const DWORD now = fixture.ticks;
+        fixture.ticks += step;
+        const ClockReading r = SplitElapsed(now - start);
+        readings << u"%1:%2:%3"_s.arg(r.minutes).arg(r.seconds).arg(r.hundredths);
+        return now;
+    });
+    QVERIFY(w.Timer1->Fire());
+    QVERIFY(!readings.isEmpty());
+    QVERIFY2(readings.contains(captions(w)),
+             qPrintable(u"shown %1, read %2"_s.arg(captions(w), readings.join(u", "_s))));
+}
+
+void ClockDisplayTest::runningClockRefreshesEveryTenMilliseconds()
+{
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    startClockAt(fixture, 0xFFFFFE00u);
+
+    // Each refresh as it comes: its tick count and the hundredths it shows.
+    QList<DWORD> at;
+    QStringList hundredths;
+    const TNotifyEvent refresh = w.Timer1->OnTimer;
+    w.Timer1->OnTimer = [&](TObject *sender) {
+        refresh(sender);
+        at << GetTickCount() - 0xFFFFFE00u;
+        hundredths << w.LB_HUNDER->Caption();
+    };
+    fixture.pass(1'009);
+
+    QList<DWORD> expectedAt;
+    QStringList expectedHundredths;
+    for (DWORD k = 1; k <= 100; ++k) {
+        expectedAt << 10 * k;
+        expectedHundredths << QString::number(k % 100);
+    }
+    QCOMPARE(at, expectedAt);
+    QCOMPARE(hundredths, expectedHundredths);
+    QCOMPARE(captions(w), u"0:1:0"_s);
+}
+
+void ClockDisplayTest::stopShowsTheTimeOfThePress_data()
+{
+    // After the start, time passes with the refreshes coming (`ticking` ms),
+    // then the thread is busy for `late` ms, no refresh coming, and the
+    // space bar is pressed. With `offset`, the tick count moved on by a
+    // millisecond between Timer1's switching on and the start's reading, so
+    // the refreshes fall a millisecond before each hundredth is full.
+    QTest::addColumn<DWORD>("ticking");
+    QTest::addColumn<DWORD>("late");
+    QTest::addColumn<bool>("offset");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("on a refresh") << DWORD(1'240) << DWORD(0) << false << u"00:01:24"_s << u"ACCEPT"_s;
+    QTest::newRow("between two refreshes") << DWORD(1'237) << DWORD(0) << false << u"00:01:23"_s << u"ACCEPT"_s;
+    QTest::newRow("refreshes held up") << DWORD(1'230) << DWORD(25) << false << u"00:01:25"_s << u"ACCEPT"_s;
+    QTest::newRow("refreshes held up across a second")
+        << DWORD(990) << DWORD(15) << false << u"00:01:00"_s << u"ACCEPT"_s;
+    QTest::newRow("refreshes held up across a minute")
+        << DWORD(59'990) << DWORD(2'000) << false << u"01:01:99"_s << u"ACCEPT"_s;
+    QTest::newRow("refreshes a millisecond before each hundredth")
+        << DWORD(1'239) << DWORD(1) << true << u"00:01:24"_s << u"ACCEPT"_s;
+    // Still zero at the press: it arms instead of stopping.
+    QTest::newRow("before the first hundredth") << DWORD(0) << DWORD(7) << false << u"00:00:00"_s << u"END"_s;
+}
+
+void ClockDisplayTest::stopShowsTheTimeOfThePress()
+{
+    QFETCH(DWORD, ticking);
+    QFETCH(DWORD, late);
+    QFETCH(bool, offset);
+    QFETCH(QString, shown);
+    QFETCH(QString, caption);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    fixture.ticks = 0x1000;
+    fixture.press(Qt::Key_Space);
+    fixture.pass(2'000);
+    QCOMPARE(w.LB_SIG->Font()->Color(), clLime);
+    const DWORD released = fixture.ticks;
+    if (offset) {
+        DWORD creeping = released;
+        SetTickSource([&creeping] { return creeping++; });
+        fixture.release(Qt::Key_Space);
+        SetTickSource([&fixture] { return fixture.ticks; });
+        fixture.ticks = creeping;
+    } else {
+        fixture.release(Qt::Key_Space);
+    }
+    const DWORD start = TickBaseHundredths;
+    const DWORD timerOn = w.Timer1->NextDue() - TTimer::ShortestInterval;
+    QCOMPARE(start - timerOn, DWORD(offset ? 1 : 0));
+
+    fixture.pass(ticking);
+    fixture.advance(late);
+    const DWORD pressedAt = fixture.ticks;
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(fixture.display(), shown);
+    QCOMPARE(w.BTN_START->Caption(), caption);
+    if (caption == u"ACCEPT"_s) {
+        const ClockReading r = SplitElapsed(pressedAt - start);
+        QCOMPARE(fixture.display(), u"%1:%2:%3"_s.arg(r.minutes, 2, 10, QChar(u'0'))
+                                        .arg(r.seconds, 2, 10, QChar(u'0'))
+                                        .arg(r.hundredths, 2, 10, QChar(u'0')));
+        // Held on, the stopped time stays; the next press accepts it.
+        fixture.pass(1'000);
+        fixture.release(Qt::Key_Space);
+        fixture.press(Qt::Key_Space);
+        QCOMPARE(w.LBOX_ZEIT->Items()->Strings(0), shown);
+    } else {
+        QVERIFY(w.Timer1->Enabled());
+    }
+}
+
+void ClockDisplayTest::solveIsTheStampedTimeBetweenTheKeys_data()
+{
+    // The release that starts the clock and the press that stops it, stamped
+    // `length` ms apart, are handled `releaseLate` and `pressLate` ms after
+    // their stamps; meanwhile the refreshes come (`ticking`) or the thread is
+    // busy.
+    QTest::addColumn<DWORD>("releaseLate");
+    QTest::addColumn<DWORD>("length");
+    QTest::addColumn<DWORD>("pressLate");
+    QTest::addColumn<bool>("ticking");
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("both on time") << DWORD(0) << DWORD(1'234) << DWORD(0) << true << true << u"00:01:23"_s;
+    QTest::newRow("release handled late") << DWORD(6) << DWORD(1'234) << DWORD(0) << true << true << u"00:01:23"_s;
+    QTest::newRow("press handled late") << DWORD(0) << DWORD(1'236) << DWORD(8) << false << true << u"00:01:23"_s;
+    QTest::newRow("a refresh after the press, before it is handled")
+        << DWORD(0) << DWORD(1'237) << DWORD(5) << true << true << u"00:01:23"_s;
+    QTest::newRow("both handled late") << DWORD(4) << DWORD(1'999) << DWORD(9) << false << true << u"00:01:99"_s;
+    // Without stamps the keys count when they are handled.
+    QTest::newRow("no stamps") << DWORD(6) << DWORD(1'234) << DWORD(0) << true << false << u"00:01:22"_s;
+    QTest::newRow("press stamped over a second before it is handled")
+        << DWORD(0) << DWORD(1'234) << DWORD(1'500) << false << true << u"00:02:73"_s;
+}
+
+void ClockDisplayTest::solveIsTheStampedTimeBetweenTheKeys()
+{
+    QFETCH(DWORD, releaseLate);
+    QFETCH(DWORD, length);
+    QFETCH(DWORD, pressLate);
+    QFETCH(bool, ticking);
+    QFETCH(bool, stamped);
+    QFETCH(QString, shown);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    fixture.ticks = 0x1000;
+    fixture.press(Qt::Key_Space);
+    fixture.pass(2'500);
+
+    const DWORD released = fixture.ticks;
+    fixture.pass(releaseLate);
+    fixture.releaseStamped(stamped ? released : 0);
+    QVERIFY(w.Timer1->Enabled());
+
+    const DWORD pressed = released + length;
+    fixture.pass(pressed - fixture.ticks);
+    if (ticking) {
+        fixture.pass(pressLate);
+    } else {
+        fixture.advance(pressLate);
+    }
+    fixture.pressStamped(stamped ? pressed : 0);
+    QCOMPARE(w.BTN_START->Caption(), u"ACCEPT"_s);
+    QCOMPARE(fixture.display(), shown);
 }
 
 void ClockDisplayTest::timeOutOncePerSolve()

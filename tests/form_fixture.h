@@ -1,7 +1,9 @@
 // A timer window for widget tests: the tick count and the calendar clock are
 // moved by the test, message boxes are recorded instead of shown, and keys
 // and mouse presses go through the real widgets. Time passes only when the
-// test says so; timers tick only when the test fires them.
+// test says so: pass() lets the timers tick as they fall due on the way,
+// advance() moves the count as a busy thread would see it, without a tick,
+// and the timers can be fired by hand.
 #pragma once
 
 #include "Unit1.h"
@@ -42,6 +44,7 @@ public:
     void start() { form->FormShow(form.get()); }
 
     void advance(DWORD milliseconds) { ticks += milliseconds; }
+    void pass(DWORD milliseconds) { PassTime(ticks, milliseconds); }
 
     // Keys reach BTN_START as the keyboard would send them.
     void press(Qt::Key key, bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -52,6 +55,20 @@ public:
     void release(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent event(QEvent::KeyRelease, key, modifiers, keyText(key), false);
+        QCoreApplication::sendEvent(form->BTN_START, &event);
+    }
+    // A key that went down or came up at `stamp` on the tick count, as the
+    // display server stamps it, handled now.
+    void pressStamped(DWORD stamp, Qt::Key key = Qt::Key_Space)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, keyText(key), false);
+        event.setTimestamp(stamp);
+        QCoreApplication::sendEvent(form->BTN_START, &event);
+    }
+    void releaseStamped(DWORD stamp, Qt::Key key = Qt::Key_Space)
+    {
+        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, keyText(key), false);
+        event.setTimestamp(stamp);
         QCoreApplication::sendEvent(form->BTN_START, &event);
     }
 

@@ -142,6 +142,65 @@ protected:
     }
 };
 
+// A picture that counts how often it was painted.
+class CountingPicture : public TImage
+{
+public:
+    using TImage::TImage;
+    mutable int paints = 0;
+    void Paint(QPainter &painter) const override
+    {
+        ++paints;
+        TImage::Paint(painter);
+    }
+};
+
+// Two fields of large digits as the clock shows them: on a grey background
+// picture, each field a transparent placeholder "0" in its tens cell and an
+// opaque right-justified value label in its units cell that grows over the
+// placeholder; a separator between the fields is made after them.
+struct DigitFields
+{
+    explicit DigitFields(TForm *form)
+    {
+        const QFont font = testFont(96);
+        cell = QFontMetrics(font).horizontalAdvance(u'0');
+        background = new CountingPicture(form);
+        background->SetPicture(solidPicture({12 * cell, 150}, QColor(204, 204, 204)));
+        const auto digits = [&](int at, const QString &caption, bool placeholder) {
+            auto *label = new TLabel(form);
+            label->SetBounds(10 + at * cell, 20, cell, 100);
+            label->SetAlignment(taRightJustify);
+            label->Font()->Assign(TestFace, 96, 0, clRed);
+            if (placeholder) {
+                label->SetTransparent(true);
+            } else {
+                label->SetColor(0xCCCCCC);
+            }
+            label->SetCaption(caption);
+            return label;
+        };
+        digits(0, u"0"_s, true);
+        first = digits(1, u"0"_s, false);
+        digits(3, u"0"_s, true);
+        second = digits(4, u"0"_s, false);
+        auto *separator = digits(2, u":"_s, false);
+        separator->SetAlignment(taLeftJustify);
+        separator->SetTransparent(true);
+    }
+
+    int cell = 0;
+    CountingPicture *background = nullptr;
+    TLabel *first = nullptr;
+    TLabel *second = nullptr;
+};
+
+// What the window shows, as drawn into its backing store by the paints so far.
+QImage onScreen(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // Message boxes go to a list instead of the screen while it lives.
 class RecordedBoxes
 {
@@ -250,6 +309,8 @@ private Q_SLOTS:
     void labelPlacedByHandAfterPutOffFitStaysThere();
     void labelsAreFittedBeforeFirstPaint();
     void captionBuiltUpIsPaintedWholeInOnePaint();
+    void largeDigitsRepaintOnlyWhatChanged_data();
+    void largeDigitsRepaintOnlyWhatChanged();
     void emptyCaptionTakesOneBlank();
     void labelRepaintsOnlyOnChange_data();
     void labelRepaintsOnlyOnChange();
@@ -639,6 +700,70 @@ void PlatformFormTest::captionBuiltUpIsPaintedWholeInOnePaint()
     QCOMPARE(form.paints, 1);
     QVERIFY((QRegion(grown) - form.painted).isEmpty());
     QCOMPARE(label->BoundsRect(), grown);
+}
+
+void PlatformFormTest::largeDigitsRepaintOnlyWhatChanged_data()
+{
+    // Two fields go from one pair of values to another in one refresh; the
+    // window must then show what a window drawn afresh shows, having
+    // repainted no more than `cells` (digit cells from the left, the first
+    // field's tens cell being 0) and the background only if `background`.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QList<int>>("cells");
+    QTest::addColumn<bool>("background");
+
+    QTest::newRow("units digit") << QStringList{u"12"_s, u"23"_s} << QStringList{u"12"_s, u"24"_s} << QList<int>{4}
+                                 << false;
+    QTest::newRow("a narrow digit after a wide one")
+        << QStringList{u"12"_s, u"28"_s} << QStringList{u"12"_s, u"21"_s} << QList<int>{4} << false;
+    QTest::newRow("both digits") << QStringList{u"12"_s, u"29"_s} << QStringList{u"12"_s, u"30"_s} << QList<int>{3, 4}
+                                 << false;
+    QTest::newRow("both fields at once") << QStringList{u"12"_s, u"45"_s} << QStringList{u"13"_s, u"46"_s}
+                                         << QList<int>{1, 4} << false;
+    QTest::newRow("grows over the placeholder")
+        << QStringList{u"12"_s, u"9"_s} << QStringList{u"12"_s, u"10"_s} << QList<int>{3, 4} << false;
+    QTest::newRow("shrinks back to one digit")
+        << QStringList{u"12"_s, u"99"_s} << QStringList{u"12"_s, u"0"_s} << QList<int>{3, 4} << true;
+}
+
+void PlatformFormTest::largeDigitsRepaintOnlyWhatChanged()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QList<int>, cells);
+    QFETCH(bool, background);
+
+    PaintCountingForm form;
+    DigitFields fields(&form);
+    fields.first->SetCaption(before.at(0));
+    fields.second->SetCaption(before.at(1));
+    form.FinishLayout();
+    QVERIFY(form.showAndForgetFirstPaints());
+    fields.background->paints = 0;
+
+    fields.first->SetCaption(after.at(0));
+    fields.second->SetCaption(after.at(1));
+    QTRY_VERIFY(form.paints > 0);
+    QCoreApplication::processEvents();
+
+    PaintCountingForm fresh;
+    DigitFields freshFields(&fresh);
+    freshFields.first->SetCaption(after.at(0));
+    freshFields.second->SetCaption(after.at(1));
+    fresh.FinishLayout();
+    QVERIFY(fresh.showAndForgetFirstPaints());
+    fresh.move(form.pos());
+    QCOMPARE(onScreen(&form), onScreen(&fresh));
+
+    // Ink reaches a little past its cell: a margin of a few pixels.
+    QRegion allowed;
+    for (int cell : std::as_const(cells)) {
+        allowed += QRect(10 + cell * fields.cell - 4, 0, fields.cell + 8, 150);
+    }
+    QVERIFY2((form.painted - allowed).isEmpty(),
+             qPrintable(u"painted %1"_s.arg(QDebug::toString(form.painted.boundingRect()))));
+    QCOMPARE(fields.background->paints > 0, background);
 }
 
 void PlatformFormTest::emptyCaptionTakesOneBlank()

@@ -1,7 +1,8 @@
 // The run-time helpers, the timer, the application object and its message
-// boxes behave as the program relies on them. Most checks move the clocks
-// and fire the timers by hand; the few about the real timer's scheduling and
-// the real modal box run the event loop for a bounded time instead.
+// boxes behave as the program relies on them. Most checks move the clocks by
+// hand and let the timers tick on that virtual time; one smoke test of the
+// real timer and the few about the real modal box run the event loop for a
+// bounded time instead.
 #include "clock.h"
 #include "forms.h"
 #include "x11_display.h"
@@ -9,8 +10,8 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -52,9 +53,18 @@ private Q_SLOTS:
 
     // The timer.
     void timerFiresOnlyWhileEnabled();
+    void timerTicksAtItsPace_data();
+    void timerTicksAtItsPace();
+    void timersTickInTheOrderTheyFallDue();
     void timerEnabledAgainKeepsRunning();
+    void switchingTimerOnStartsFullInterval_data();
     void switchingTimerOnStartsFullInterval();
     void slowHandlerGetsNoBurstOfTicks();
+    void pacedTimerCatchesUpBeforeInput_data();
+    void pacedTimerCatchesUpBeforeInput();
+    void keyStampGivesTheMomentOfTheKey_data();
+    void keyStampGivesTheMomentOfTheKey();
+    void realTimerTicksAtDisplayPace();
 
     // Modal boxes.
     void messageBoxTakesKeysWhileTimersTick_data();
@@ -426,71 +436,305 @@ void PlatformTest::timerFiresOnlyWhileEnabled()
     QVERIFY(timer.Fire());
 }
 
+void PlatformTest::timerTicksAtItsPace_data()
+{
+    // A timer switched on at 0 while time passes: the tick count at each of
+    // its ticks.
+    QTest::addColumn<unsigned>("interval");
+    QTest::addColumn<DWORD>("passing");
+    QTest::addColumn<QList<DWORD>>("ticks");
+
+    QTest::newRow("1 ms, at the display's pace") << 1u << DWORD(55) << QList<DWORD>{10, 20, 30, 40, 50};
+    QTest::newRow("9 ms, at the display's pace") << 9u << DWORD(30) << QList<DWORD>{10, 20, 30};
+    QTest::newRow("10 ms") << 10u << DWORD(30) << QList<DWORD>{10, 20, 30};
+    QTest::newRow("15 ms") << 15u << DWORD(59) << QList<DWORD>{15, 30, 45};
+    QTest::newRow("2000 ms") << 2000u << DWORD(5999) << QList<DWORD>{2000, 4000};
+    QTest::newRow("not yet due") << 2000u << DWORD(1999) << QList<DWORD>{};
+}
+
+void PlatformTest::timerTicksAtItsPace()
+{
+    QFETCH(unsigned, interval);
+    QFETCH(DWORD, passing);
+    QFETCH(QList<DWORD>, ticks);
+
+    DWORD now = 0xFFFFFF00u; // the count wraps on the way
+    const DWORD on = now;
+    SetTickSource([&now] { return now; });
+    TTimer timer(nullptr);
+    timer.SetInterval(interval);
+    QList<DWORD> seen;
+    timer.OnTimer = [&seen, on](TObject *) { seen << GetTickCount() - on; };
+    timer.SetEnabled(true);
+
+    PassTime(now, passing);
+    QCOMPARE(seen, ticks);
+    QCOMPARE(now, on + passing);
+}
+
+void PlatformTest::timersTickInTheOrderTheyFallDue()
+{
+    DWORD now = 1000;
+    SetTickSource([&now] { return now; });
+    QStringList journal;
+    TTimer slow(nullptr);
+    TTimer fast(nullptr);
+    slow.SetInterval(25);
+    fast.SetInterval(1);
+    slow.OnTimer = [&journal](TObject *) { journal << u"slow %1"_s.arg(GetTickCount() - 1000); };
+    fast.OnTimer = [&journal](TObject *) { journal << u"fast %1"_s.arg(GetTickCount() - 1000); };
+    slow.SetEnabled(true);
+    fast.SetEnabled(true);
+
+    PassTime(now, 50);
+    // At 50 both fall due; the one made first ticks first.
+    QCOMPARE(journal, (QStringList{u"fast 10"_s, u"fast 20"_s, u"slow 25"_s, u"fast 30"_s, u"fast 40"_s, u"slow 50"_s,
+                                   u"fast 50"_s}));
+}
+
 void PlatformTest::timerEnabledAgainKeepsRunning()
 {
+    DWORD now = 0x1000;
+    SetTickSource([&now] { return now; });
     TTimer timer(nullptr);
-    int ticks = 0;
+    QList<DWORD> at;
     timer.SetInterval(100);
-    timer.OnTimer = [&ticks](TObject *) { ++ticks; };
+    timer.OnTimer = [&at](TObject *) { at << GetTickCount() - 0x1000; };
     timer.SetEnabled(true);
     // Switched on again and again while it runs: were that a restart, the
     // interval would never run out.
-    QTimer again;
-    again.setInterval(10);
-    connect(&again, &QTimer::timeout, this, [&timer] { timer.SetEnabled(true); });
-    again.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 20000);
+    for (int i = 0; i < 25; ++i) {
+        PassTime(now, 10);
+        timer.SetEnabled(true);
+    }
+    QVERIFY(at.size() >= 2);
+    QCOMPARE(at, (QList<DWORD>{100, 200}));
+}
+
+void PlatformTest::switchingTimerOnStartsFullInterval_data()
+{
+    QTest::addColumn<unsigned>("interval");
+    QTest::addColumn<DWORD>("offAndOnAt");
+    QTest::addColumn<DWORD>("fullInterval");
+
+    QTest::newRow("200 ms, half-way through") << 200u << DWORD(100) << DWORD(200);
+    QTest::newRow("display's pace, 3 ms in") << 1u << DWORD(3) << DWORD(10);
+    QTest::newRow("2000 ms, a moment before it runs out") << 2000u << DWORD(1999) << DWORD(2000);
 }
 
 void PlatformTest::switchingTimerOnStartsFullInterval()
 {
+    QFETCH(unsigned, interval);
+    QFETCH(DWORD, offAndOnAt);
+    QFETCH(DWORD, fullInterval);
+
+    DWORD now = 0x1000;
+    SetTickSource([&now] { return now; });
     TTimer timer(nullptr);
-    timer.SetInterval(200);
-    QElapsedTimer sinceOn;
-    qint64 firstTick = -1;
-    timer.OnTimer = [&sinceOn, &firstTick](TObject *) {
-        if (sinceOn.isValid() && firstTick < 0) {
-            firstTick = sinceOn.elapsed();
-        }
-    };
+    timer.SetInterval(interval);
+    QList<DWORD> ticks;
+    timer.OnTimer = [&ticks](TObject *) { ticks << GetTickCount() - 0x1000; };
     timer.SetEnabled(true);
-    // Half-way through, off and on again: a whole new interval begins.
-    QTimer::singleShot(100, this, [&timer, &sinceOn] {
-        timer.SetEnabled(false);
-        sinceOn.start();
-        timer.SetEnabled(true);
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(firstTick >= 0, 20000);
-    QVERIFY2(firstTick >= 200, qPrintable(u"first tick after %1 ms"_s.arg(firstTick)));
+    PassTime(now, offAndOnAt);
+    QVERIFY(ticks.isEmpty());
+
+    // Off and on again: a whole new interval begins.
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    PassTime(now, fullInterval - 1);
+    QVERIFY(ticks.isEmpty());
+    PassTime(now, 1);
+    QCOMPARE(ticks.size(), 1);
+    const DWORD firstTick = ticks.first() - offAndOnAt;
+    QVERIFY2(firstTick >= fullInterval, qPrintable(u"first tick after %1 ms"_s.arg(firstTick)));
+    QCOMPARE(firstTick, fullInterval);
 }
 
 void PlatformTest::slowHandlerGetsNoBurstOfTicks()
 {
+    DWORD now = 0x1000;
+    SetTickSource([&now] { return now; });
     TTimer timer(nullptr);
     timer.SetInterval(1);
-    int ticks = 0;
-    timer.OnTimer = [&ticks](TObject *) {
-        // The first tick's handler keeps the thread for 50 intervals.
-        if (++ticks == 1) {
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.elapsed() < 50) {
-            }
+    QList<DWORD> at;
+    timer.OnTimer = [&at, &now](TObject *) {
+        at << now - 0x1000;
+        // The first tick's handler keeps the thread for five intervals.
+        if (at.size() == 1) {
+            now += 50;
         }
     };
     timer.SetEnabled(true);
-    QTRY_VERIFY(ticks >= 1);
-    const int afterSlowTick = ticks;
+    PassTime(now, 10);
+    QCOMPARE(at.size(), 1);
+    const qsizetype afterSlowTick = at.size();
 
-    // At most one tick was pending; the missed ones are not made up for.
-    QElapsedTimer window;
-    window.start();
-    while (window.elapsed() < 10) {
-        QCoreApplication::processEvents();
+    // At most one tick was pending; the missed ones are not made up for, and
+    // the pace goes on from the moment the timer was switched on.
+    const DWORD span = 10;
+    PassTime(now, span);
+    QVERIFY2(at.size() - afterSlowTick <= span + 2, qPrintable(u"%1 ticks in %2 ms"_s.arg(at.size()).arg(span)));
+    QCOMPARE(at, (QList<DWORD>{10, 60, 70}));
+}
+
+void PlatformTest::pacedTimerCatchesUpBeforeInput_data()
+{
+    // A timer switched on at 0; the count moves on by `late` with no tick
+    // delivered (the thread was busy), then an input event comes; then 10 ms
+    // pass. The journal holds the ticks (at their tick count) and the handlers.
+    QTest::addColumn<unsigned>("interval");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<DWORD>("late");
+    QTest::addColumn<QStringList>("journal");
+
+    QTest::newRow("key press") << 1u << u"key down"_s << DWORD(25)
+                               << QStringList{u"tick 25"_s, u"key down"_s, u"tick 30"_s};
+    QTest::newRow("key release") << 1u << u"key up"_s << DWORD(25)
+                                 << QStringList{u"key down"_s, u"tick 25"_s, u"key up"_s, u"tick 30"_s};
+    QTest::newRow("mouse press") << 1u << u"mouse down"_s << DWORD(25)
+                                 << QStringList{u"tick 25"_s, u"mouse down"_s, u"tick 30"_s};
+    QTest::newRow("mouse release") << 1u << u"mouse up"_s << DWORD(25)
+                                   << QStringList{u"mouse down"_s, u"tick 25"_s, u"mouse up"_s, u"tick 30"_s};
+    QTest::newRow("between two ticks") << 1u << u"key down"_s << DWORD(7)
+                                       << QStringList{u"tick 7"_s, u"key down"_s, u"tick 10"_s};
+    QTest::newRow("count not moved") << 1u << u"key down"_s << DWORD(0) << QStringList{u"key down"_s, u"tick 10"_s};
+    QTest::newRow("mouse moved, no button")
+        << 1u << u"mouse move"_s << DWORD(25) << QStringList{u"tick 25"_s, u"tick 30"_s};
+    QTest::newRow("slower timer") << 15u << u"key down"_s << DWORD(20)
+                                  << QStringList{u"key down"_s, u"tick 20"_s, u"tick 30"_s};
+    QTest::newRow("switched off") << 0u << u"key down"_s << DWORD(25) << QStringList{u"key down"_s};
+}
+
+void PlatformTest::pacedTimerCatchesUpBeforeInput()
+{
+    QFETCH(unsigned, interval);
+    QFETCH(QString, input);
+    QFETCH(DWORD, late);
+    QFETCH(QStringList, journal);
+
+    DWORD now = 0x1000;
+    SetTickSource([&now] { return now; });
+    TForm form;
+    auto *button = new TButton(&form);
+    button->SetBounds(0, 0, 40, 20);
+    TImage *picture = new TImage(&form);
+    picture->SetPicture([] {
+        QImage image(50, 50, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return image;
+    }());
+    picture->SetBounds(0, 30, 50, 50);
+    form.FinishLayout();
+    auto *timer = new TTimer(&form);
+
+    QStringList seen;
+    timer->OnTimer = [&seen](TObject *) { seen << u"tick %1"_s.arg(GetTickCount() - 0x1000); };
+    button->OnKeyDown = [&seen](TObject *, WORD &, TShiftState) { seen << u"key down"_s; };
+    button->OnKeyUp = [&seen](TObject *, WORD &, TShiftState) { seen << u"key up"_s; };
+    picture->OnMouseDown = [&seen](TObject *, TMouseButton, TShiftState, int, int) { seen << u"mouse down"_s; };
+    picture->OnMouseUp = [&seen](TObject *, TMouseButton, TShiftState, int, int) { seen << u"mouse up"_s; };
+    timer->SetInterval(interval == 0 ? 1 : interval);
+    timer->SetEnabled(true);
+    if (interval == 0) {
+        timer->SetEnabled(false);
     }
-    const qint64 span = window.elapsed();
-    QVERIFY2(ticks - afterSlowTick <= span + 2,
-             qPrintable(u"%1 ticks in %2 ms"_s.arg(ticks - afterSlowTick).arg(span)));
+
+    // A release needs its press, made before the count moves.
+    const QPoint onPicture = picture->BoundsRect().center();
+    if (input == u"key up"_s) {
+        QTest::keyPress(button, Qt::Key_Space);
+    } else if (input == u"mouse up"_s) {
+        QTest::mousePress(&form, Qt::LeftButton, Qt::NoModifier, onPicture);
+    }
+    now += late;
+    if (input == u"key down"_s) {
+        QTest::keyPress(button, Qt::Key_Space);
+    } else if (input == u"key up"_s) {
+        QTest::keyRelease(button, Qt::Key_Space);
+    } else if (input == u"mouse down"_s) {
+        QTest::mousePress(&form, Qt::LeftButton, Qt::NoModifier, onPicture);
+    } else if (input == u"mouse up"_s) {
+        QTest::mouseRelease(&form, Qt::LeftButton, Qt::NoModifier, onPicture);
+    } else if (input == u"mouse move"_s) {
+        QTest::mouseMove(&form, onPicture);
+    }
+    PassTime(now, 10);
+    QCOMPARE(seen, journal);
+}
+
+void PlatformTest::keyStampGivesTheMomentOfTheKey_data()
+{
+    // A paced timer switched on at 0 ticks at 10 and 20; the thread is then
+    // busy until `handled`, when a key pressed at `stamp` (0: no stamp) is
+    // handled. The tick before the key reads the moment of the key, then the
+    // count as it is; the key's handler takes the moment of the key.
+    QTest::addColumn<qint32>("stamp");
+    QTest::addColumn<DWORD>("handled");
+    QTest::addColumn<QStringList>("journal");
+
+    QTest::newRow("handled late") << 25 << DWORD(32) << QStringList{u"tick 25, then 32"_s, u"key at 25"_s};
+    QTest::newRow("before the last tick") << 17 << DWORD(32) << QStringList{u"tick 17, then 32"_s, u"key at 17"_s};
+    QTest::newRow("at the last tick") << 20 << DWORD(32) << QStringList{u"key at 20"_s};
+    QTest::newRow("no stamp") << 0 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("ahead of the tick count") << 40 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("over a second old") << 25 << DWORD(1'100)
+                                       << QStringList{u"tick 1100, then 1100"_s, u"key at 1100"_s};
+    QTest::newRow("before the timer was switched on")
+        << -5 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at -5"_s};
+}
+
+void PlatformTest::keyStampGivesTheMomentOfTheKey()
+{
+    QFETCH(qint32, stamp);
+    QFETCH(DWORD, handled);
+    QFETCH(QStringList, journal);
+
+    constexpr DWORD on = 0x1000;
+    DWORD now = on;
+    SetTickSource([&now] { return now; });
+    TForm form;
+    auto *button = new TButton(&form);
+    auto *timer = new TTimer(&form);
+    const auto since = [](DWORD ticks) { return QString::number(static_cast<qint32>(ticks - on)); };
+    QStringList seen;
+    timer->OnTimer = [&seen, &since](TObject *) {
+        const DWORD first = GetTickCount();
+        seen << u"tick %1, then %2"_s.arg(since(first), since(GetTickCount()));
+    };
+    button->OnKeyDown = [&seen, &since](TObject *, WORD &, TShiftState) {
+        seen << u"key at %1"_s.arg(since(InputTickCount()));
+    };
+    timer->SetInterval(1);
+    timer->SetEnabled(true);
+    PassTime(now, 20);
+    seen.clear();
+
+    now = on + handled;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    press.setTimestamp(stamp == 0 ? 0 : on + static_cast<DWORD>(stamp));
+    QCoreApplication::sendEvent(button, &press);
+    QCOMPARE(seen, journal);
+    // Outside a key's handling the moment is now.
+    QCOMPARE(InputTickCount(), now);
+}
+
+void PlatformTest::realTimerTicksAtDisplayPace()
+{
+    // The real clock: a timer asked for 1 ms ticks ticks on its own, at most
+    // once in every 10 ms since it was switched on (a late tick may be
+    // followed closely by the next, never by a burst), by the tick count.
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    QList<DWORD> at;
+    timer.OnTimer = [&at](TObject *) { at << GetTickCount(); };
+    const DWORD on = GetTickCount();
+    timer.SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 5, 20000);
+    timer.SetEnabled(false);
+    for (qsizetype k = 1; k <= at.size(); ++k) {
+        const DWORD since = at.at(k - 1) - on;
+        QVERIFY2(since >= 10 * k, qPrintable(u"tick %1 came %2 ms after switching on"_s.arg(k).arg(since)));
+    }
 }
 
 // ---- modal boxes ----

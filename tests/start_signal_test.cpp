@@ -2,6 +2,7 @@
 // state reached by a short script, the events that follow, and everything the
 // protocol keeps in the controls afterwards (BTN_START's caption, LB_SIG's
 // colour, both timers, the clock, the six lamp pictures, the accepted times).
+// Then the hold itself on virtual time, with the keyboard repeating the key.
 #include "form_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,8 @@ class StartSignalTest : public QObject
 private Q_SLOTS:
     void transitions_data();
     void transitions();
+    void holdTurnsGreenTwoSecondsAfterThePress_data();
+    void holdTurnsGreenTwoSecondsAfterThePress();
 };
 
 void StartSignalTest::transitions_data()
@@ -296,6 +299,71 @@ void StartSignalTest::transitions()
     QCOMPARE(lampsShown(w), lampSet(lamps));
     QCOMPARE(w.LBOX_ZEIT->Items()->Count(), accepted);
     QVERIFY2(fixture.boxes.isEmpty(), qPrintable(fixture.boxes.value(0).text));
+}
+
+void StartSignalTest::holdTurnsGreenTwoSecondsAfterThePress_data()
+{
+    // The space bar goes down at 0 (after a tap of `tap` ms and a pause, if
+    // given) and is held; the keyboard repeats it after 300 ms, 30 times a
+    // second, in the given way. The signal must turn green exactly 2000 ms
+    // after the press that began the hold.
+    QTest::addColumn<QString>("repeats");
+    QTest::addColumn<DWORD>("tap");
+
+    QTest::newRow("no repeats") << u"none"_s << DWORD(0);
+    QTest::newRow("repeated key-downs") << u"repeat"_s << DWORD(0);
+    QTest::newRow("X11 repeats, a release and a press each") << u"x11 repeat"_s << DWORD(0);
+    QTest::newRow("repeated key-downs after a short tap") << u"repeat"_s << DWORD(1'500);
+}
+
+void StartSignalTest::holdTurnsGreenTwoSecondsAfterThePress()
+{
+    QFETCH(QString, repeats);
+    QFETCH(DWORD, tap);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    if (tap > 0) {
+        // A tap that ends before green: its 2000 ms count for nothing.
+        fixture.press(Qt::Key_Space);
+        fixture.pass(tap);
+        fixture.release(Qt::Key_Space);
+        fixture.pass(400);
+        QCOMPARE(signalColour(w), u"red"_s);
+    }
+    const DWORD pressed = fixture.ticks;
+    fixture.press(Qt::Key_Space);
+
+    // Held to the given moment, the keyboard repeating the key meanwhile.
+    DWORD nextRepeat = 300;
+    const auto holdUntil = [&](DWORD until) {
+        while (repeats != u"none"_s && nextRepeat <= until) {
+            fixture.pass(pressed + nextRepeat - fixture.ticks);
+            run(fixture, repeats);
+            nextRepeat += 33;
+        }
+        fixture.pass(pressed + until - fixture.ticks);
+    };
+
+    holdUntil(1'999);
+    QCOMPARE(signalColour(w), u"red"_s);
+    QVERIFY(w.Timer2->Enabled());
+    QCOMPARE(lampsShown(w), lampSet(u"hold"_s));
+
+    holdUntil(2'000);
+    QCOMPARE(signalColour(w), u"lime"_s);
+    QCOMPARE(lampsShown(w), lampSet(u"ready"_s));
+
+    // Held on, green stays; the release starts the clock from zero there.
+    holdUntil(3'000);
+    QCOMPARE(signalColour(w), u"lime"_s);
+    QCOMPARE(lampsShown(w), lampSet(u"ready"_s));
+    QCOMPARE(w.BTN_START->Caption(), repeats == u"none"_s ? u"START"_s : u"END"_s);
+    fixture.release(Qt::Key_Space);
+    fixture.pass(1'234);
+    QCOMPARE(fixture.display(), u"00:01:23"_s);
+    QVERIFY(w.Timer1->Enabled());
 }
 
 QTEST_MAIN(StartSignalTest)

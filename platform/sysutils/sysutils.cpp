@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 #include <random>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +86,10 @@ std::function<DWORD()> &tickSource()
     return source;
 }
 
+bool tickSourceReplaced = false;
+// The moment the next reading of the tick count gives, if one is set.
+std::optional<DWORD> pendingReading;
+
 std::function<DWORD()> &calendarSource()
 {
     static std::function<DWORD()> source = systemSeconds;
@@ -101,17 +106,37 @@ std::mt19937 &generator()
 
 DWORD GetTickCount()
 {
+    if (pendingReading) {
+        return *std::exchange(pendingReading, std::nullopt);
+    }
     return tickSource()();
+}
+
+TickReadingAt::TickReadingAt(DWORD moment) : saved(pendingReading)
+{
+    pendingReading = moment;
+}
+
+TickReadingAt::~TickReadingAt()
+{
+    pendingReading = saved;
 }
 
 void SetTickSource(std::function<DWORD()> source)
 {
     tickSource() = std::move(source);
+    tickSourceReplaced = true;
 }
 
 void ResetTickSource()
 {
     tickSource() = steadyMilliseconds;
+    tickSourceReplaced = false;
+}
+
+bool TickSourceReplaced()
+{
+    return tickSourceReplaced;
 }
 
 DWORD CalendarSeconds()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -46,10 +47,28 @@ QString ParamStr(int index);
 QString ExtractFilePath(const QString &path);
 
 // Milliseconds on a monotonic clock as an unsigned 32-bit number that wraps
-// modulo 2^32. The source can be replaced (tests move it by hand).
+// modulo 2^32. The source can be replaced (tests move it by hand); the
+// timers then follow the replaced count instead of waking on their own.
 DWORD GetTickCount();
 void SetTickSource(std::function<DWORD()> source);
 void ResetTickSource();
+bool TickSourceReplaced();
+
+// While one lives, the next reading of the tick count gives the moment it
+// holds, and the readings after it the tick count as it is: a timer's tick
+// delivered for a moment gone by (the press of a key) shows that moment, and
+// a box its handler opens runs on the clock as it goes.
+class TickReadingAt
+{
+public:
+    explicit TickReadingAt(DWORD moment);
+    ~TickReadingAt();
+    TickReadingAt(const TickReadingAt &) = delete;
+    TickReadingAt &operator=(const TickReadingAt &) = delete;
+
+private:
+    std::optional<DWORD> saved;
+};
 
 // Current calendar time in whole seconds since 1970-01-01 UTC, as unsigned
 // 32 bits. Replaceable like the tick count.
