@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "widget_helpers.h"
 
 #include <QTest>
 
@@ -49,25 +50,23 @@ public:
     // Keys reach BTN_START as the keyboard would send them.
     void press(Qt::Key key, bool autoRepeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, keyText(key), autoRepeat);
-        QCoreApplication::sendEvent(form->BTN_START, &event);
+        widget_helpers::sendKey(form->BTN_START, QEvent::KeyPress, key, modifiers, autoRepeat);
     }
-    void release(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void release(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
     {
-        QKeyEvent event(QEvent::KeyRelease, key, modifiers, keyText(key), false);
-        QCoreApplication::sendEvent(form->BTN_START, &event);
+        widget_helpers::sendKey(form->BTN_START, QEvent::KeyRelease, key, modifiers, autoRepeat);
     }
     // A key that went down or came up at `stamp` on the tick count, as the
     // display server stamps it, handled now.
     void pressStamped(DWORD stamp, Qt::Key key = Qt::Key_Space)
     {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, keyText(key), false);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, widget_helpers::keyText(key), false);
         event.setTimestamp(stamp);
         QCoreApplication::sendEvent(form->BTN_START, &event);
     }
     void releaseStamped(DWORD stamp, Qt::Key key = Qt::Key_Space)
     {
-        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, keyText(key), false);
+        QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, widget_helpers::keyText(key), false);
         event.setTimestamp(stamp);
         QCoreApplication::sendEvent(form->BTN_START, &event);
     }
@@ -118,12 +117,5 @@ public:
     QList<MessageBoxRecord> boxes;
 
 private:
-    static QString keyText(Qt::Key key)
-    {
-        return key == Qt::Key_Space                   ? QStringLiteral(" ")
-               : key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(u'a' + (key - Qt::Key_A)))
-                                                      : QString();
-    }
-
     std::unique_ptr<TForm1> form;
 };

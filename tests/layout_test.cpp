@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using widget_helpers::controlOf;
 
 namespace {
 
@@ -191,15 +192,6 @@ bool isWindowed(const ExpectedControl &want)
 bool measuredOnThisMachine(const ExpectedControl &want)
 {
     return want.kind == u"TLabel"_s && want.font.face == arial && !(want.look & FixedSize);
-}
-
-// The direct child of the form that holds a widget, or null.
-QWidget *controlOf(const TForm1 &form, QWidget *widget)
-{
-    while (widget && widget->parentWidget() != &form) {
-        widget = widget->parentWidget();
-    }
-    return widget;
 }
 
 // The control a mouse press at a point of the client area reaches.

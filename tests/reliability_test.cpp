@@ -88,9 +88,7 @@ void ReliabilityTest::randomEventSequences()
         return focus ? focus : w.BTN_START;
     };
     const auto sendKey = [&](QEvent::Type type, Qt::Key key, bool autoRepeat, Qt::KeyboardModifiers modifiers) {
-        const QString text = key == Qt::Key_Space ? u" "_s : QString();
-        QKeyEvent event(type, key, modifiers, text, autoRepeat);
-        QApplication::sendEvent(keyTarget(), &event);
+        widget_helpers::sendKey(keyTarget(), type, key, modifiers, autoRepeat);
     };
 
     for (int step = 0; step < events; ++step) {

@@ -18,21 +18,13 @@
 
 using namespace Qt::StringLiterals;
 using scramble_checks::scrambleFrom;
+using widget_helpers::controlOf;
 
 namespace {
 
 const QString digitalFace = u"Digital Readout Upright"_s;
 // Set in the environment of a copy of this test that only starts the window.
 const char *const childMode = "KX_STARTUP_CHILD";
-
-// The direct child of the form that holds a widget, or null.
-QWidget *controlOf(const TForm1 &form, QWidget *widget)
-{
-    while (widget && widget->parentWidget() != &form) {
-        widget = widget->parentWidget();
-    }
-    return widget;
-}
 
 QWidget *focusedControl(const TForm1 &form)
 {
