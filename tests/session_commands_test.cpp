@@ -11,34 +11,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString lampsShown(TForm1 &w)
-{
-    const auto mark = [](const TImage *image) { return image->Visible() ? u'+' : u'-'; };
-    return u"B_R"_s + mark(w.B_R) + u" B_GA"_s + mark(w.B_GA) + u" B_GR"_s + mark(w.B_GR) + u" B_GA1"_s +
-           mark(w.B_GA1) + u" B_HR"_s + mark(w.B_HR) + u" B_HG"_s + mark(w.B_HG);
-}
-
 // The stopwatch in one line: BTN_START's caption, LB_SIG's colour, both
 // timers, the clock and the lamps.
 QString stopwatch(FormFixture &fixture)
 {
     TForm1 &w = fixture.window();
-    const TColor colour = w.LB_SIG->Font()->Color();
-    return w.BTN_START->Caption() +
-           (colour == clRed    ? u" red"_s
-            : colour == clLime ? u" lime"_s
-                               : u" other"_s) +
+    return w.BTN_START->Caption() + u' ' + session_script::signalColour(w) +
            (w.Timer1->Enabled() ? u" timer1 on"_s : u" timer1 off"_s) +
-           (w.Timer2->Enabled() ? u" timer2 on"_s : u" timer2 off"_s) + u' ' + fixture.display() + u' ' + lampsShown(w);
+           (w.Timer2->Enabled() ? u" timer2 on"_s : u" timer2 off"_s) + u' ' + fixture.display() + u' ' +
+           session_script::lampsShown(w);
 }
 
 const QString idleStopwatch = u"START red timer1 off timer2 off 00:00:00 B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-"_s;
 
-// Scripts from a fresh window to each state of the stopwatch.
-const QList<std::pair<QString, QString>> stopwatchStates{
-    {u"idle"_s, QString()},           {u"holding"_s, u"H"_s},     {u"ready"_s, u"H G"_s},
-    {u"running"_s, u"H G U C1234"_s}, {u"stopped"_s, u"S1234"_s},
-};
+// The states of the stopwatch a command can meet.
+const QStringList stopwatchStates{u"idle"_s, u"holding"_s, u"ready"_s, u"running"_s, u"stopped"_s};
 
 // The mouse buttons by the letter that names them in an event.
 Qt::MouseButton buttonNamed(QChar letter)
@@ -117,7 +104,8 @@ void SessionCommandsTest::commandInEveryState_data()
     QTest::addColumn<bool>("newScramble");
 
     // Before each, one time of 00:10:00 has been accepted.
-    for (const auto &[state, script] : stopwatchStates) {
+    for (const QString &state : stopwatchStates) {
+        const QString script = session_script::scriptTo(state);
         QTest::addRow("%s: new session by picture", qPrintable(state))
             << script << u"R"_s << u"[] ss= ps=00:10:00 cubes= sel=-1 title=Kronolux Timer"_s << true;
         QTest::addRow("%s: new session by Z", qPrintable(state))

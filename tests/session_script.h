@@ -1,10 +1,13 @@
-// A short script language for the session tests, so that a table row reads
-// like what the solver did, and a view of everything the session keeps in
-// the window after it.
+// A short script language for the widget tests of the stopwatch and the
+// session, so that a table row reads like what the solver did, and views of
+// what the window shows after it.
 //
 //   A12340   a full solve of 12340 ms, accepted (00:12:34)
 //   S12340   a solve of 12340 ms stopped but not yet accepted
 //   H        the space bar pressed and held
+//   K        a key-down the keyboard repeats while the space bar is held
+//   X        a repeat as X11 sends it without detectable auto-repeat: a
+//            release and a press of the space bar, both marked repeated
 //   G        Timer2 fires: the hold turns green
 //   U        the space bar released
 //   C1234    the tick count moves on 1234 ms and Timer1 ticks
@@ -13,6 +16,8 @@
 //   R        a click on the Reset picture (new session, new scramble)
 //   Z        the key Z pressed and released (new session, same scramble)
 //   T        the key T pressed and released (time query)
+//   +A -A    a letter key alone pressed / released (A is a key the
+//            stopwatch does not use; +Z is the new session's key-down)
 //   A5000*3  any step followed by *n runs n times
 //
 // So "H G U C1234" leaves the clock running and "S1234 H U" accepts the
@@ -24,6 +29,8 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <utility>
 
 namespace session_script {
 
@@ -43,6 +50,18 @@ inline void runStep(FormFixture &fixture, const QString &step)
         fixture.release(Qt::Key_Space);
     } else if (kind == u'H') {
         fixture.press(Qt::Key_Space);
+    } else if (kind == u'K') {
+        fixture.press(Qt::Key_Space, true);
+    } else if (kind == u'X') {
+        fixture.release(Qt::Key_Space, Qt::NoModifier, true);
+        fixture.press(Qt::Key_Space, true);
+    } else if ((kind == u'+' || kind == u'-') && step.size() == 2 && step.at(1) >= u'A' && step.at(1) <= u'Z') {
+        const auto key = Qt::Key(Qt::Key_A + (step.at(1).unicode() - u'A'));
+        if (kind == u'+') {
+            fixture.press(key);
+        } else {
+            fixture.release(key);
+        }
     } else if (kind == u'G') {
         fixture.fireTimer2();
     } else if (kind == u'U') {
@@ -82,6 +101,45 @@ inline void run(FormFixture &fixture, const QString &script)
     for (const QString &word : words) {
         runWord(fixture, word);
     }
+}
+
+// Scripts that lead from a fresh window to each named state of the stopwatch.
+inline QString scriptTo(const QString &state)
+{
+    static const QList<std::pair<QString, QString>> scripts{
+        {QStringLiteral("idle"), QString()},
+        {QStringLiteral("holding"), QStringLiteral("H")},
+        {QStringLiteral("ready"), QStringLiteral("H G")},
+        {QStringLiteral("running at zero"), QStringLiteral("H G U")},
+        {QStringLiteral("running"), QStringLiteral("H G U C1234")},
+        {QStringLiteral("stopped, press held"), QStringLiteral("H G U C1234 H")},
+        {QStringLiteral("stopped"), QStringLiteral("S1234")},
+    };
+    for (const auto &[name, script] : scripts) {
+        if (name == state) {
+            return script;
+        }
+    }
+    qFatal("no script to the state %s", qPrintable(state));
+}
+
+// The six lamp pictures, + for shown and - for hidden:
+//   B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-
+inline QString lampsShown(TForm1 &w)
+{
+    const auto mark = [](const TImage *image) { return image->Visible() ? u'+' : u'-'; };
+    return QStringLiteral("B_R") + mark(w.B_R) + QStringLiteral(" B_GA") + mark(w.B_GA) + QStringLiteral(" B_GR") +
+           mark(w.B_GR) + QStringLiteral(" B_GA1") + mark(w.B_GA1) + QStringLiteral(" B_HR") + mark(w.B_HR) +
+           QStringLiteral(" B_HG") + mark(w.B_HG);
+}
+
+// LB_SIG's colour: "red", "lime", or the number of any other.
+inline QString signalColour(TForm1 &w)
+{
+    const TColor colour = w.LB_SIG->Font()->Color();
+    return colour == clRed    ? QStringLiteral("red")
+           : colour == clLime ? QStringLiteral("lime")
+                              : QString::number(colour);
 }
 
 // The entries of the session list, oldest first.

@@ -3,90 +3,13 @@
 // protocol keeps in the controls afterwards (BTN_START's caption, LB_SIG's
 // colour, both timers, the clock, the six lamp pictures, the accepted times).
 // Then the hold itself on virtual time, with the keyboard repeating the key.
-#include "form_fixture.h"
+#include "session_script.h"
 
 using namespace Qt::StringLiterals;
+using session_script::lampsShown;
+using session_script::signalColour;
 
 namespace {
-
-// Scripts that lead from a fresh window to each named state.
-QStringList scriptTo(const QString &state)
-{
-    if (state == u"idle"_s) {
-        return {};
-    }
-    if (state == u"holding"_s) {
-        return {u"down"_s};
-    }
-    if (state == u"ready"_s) {
-        return {u"down"_s, u"timer2"_s};
-    }
-    if (state == u"running at zero"_s) {
-        return {u"down"_s, u"timer2"_s, u"up"_s};
-    }
-    if (state == u"running"_s) {
-        return {u"down"_s, u"timer2"_s, u"up"_s, u"refresh 1234"_s};
-    }
-    if (state == u"stopped, press held"_s) {
-        return {u"down"_s, u"timer2"_s, u"up"_s, u"refresh 1234"_s, u"down"_s};
-    }
-    if (state == u"stopped"_s) {
-        return {u"down"_s, u"timer2"_s, u"up"_s, u"refresh 1234"_s, u"down"_s, u"up"_s};
-    }
-    qFatal("no script to the state %s", qPrintable(state));
-}
-
-void sendKey(TForm1 &w, QEvent::Type type, Qt::Key key, bool autoRepeat)
-{
-    const QString text = key == Qt::Key_Space ? u" "_s : QString();
-    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
-    QCoreApplication::sendEvent(w.BTN_START, &event);
-}
-
-// One event of a script:
-//   down / up            the space bar pressed / released
-//   repeat               a key-down the keyboard repeats while space is held
-//   x11 repeat           a repeat as X11 sends it without detectable
-//                        auto-repeat: a release and a press, both marked repeated
-//   other down / other up  another key (A), which the stopwatch does not use
-//   z down / z up        the key Z (new session)
-//   timer2               a tick of Timer2
-//   refresh N            the tick count moves on N ms, then a tick of Timer1
-void run(FormFixture &fixture, const QString &event)
-{
-    TForm1 &w = fixture.window();
-    if (event == u"down"_s) {
-        fixture.press(Qt::Key_Space);
-    } else if (event == u"up"_s) {
-        fixture.release(Qt::Key_Space);
-    } else if (event == u"repeat"_s) {
-        fixture.press(Qt::Key_Space, true);
-    } else if (event == u"x11 repeat"_s) {
-        sendKey(w, QEvent::KeyRelease, Qt::Key_Space, true);
-        sendKey(w, QEvent::KeyPress, Qt::Key_Space, true);
-    } else if (event == u"other down"_s) {
-        fixture.press(Qt::Key_A);
-    } else if (event == u"other up"_s) {
-        fixture.release(Qt::Key_A);
-    } else if (event == u"z down"_s) {
-        fixture.press(Qt::Key_Z);
-    } else if (event == u"z up"_s) {
-        fixture.release(Qt::Key_Z);
-    } else if (event == u"timer2"_s) {
-        fixture.fireTimer2();
-    } else if (event.startsWith(u"refresh "_s)) {
-        fixture.refresh(event.mid(8).toUInt());
-    } else {
-        qFatal("unknown event %s", qPrintable(event));
-    }
-}
-
-QString lampsShown(TForm1 &w)
-{
-    const auto mark = [](const TImage *image) { return image->Visible() ? u'+' : u'-'; };
-    return u"B_R"_s + mark(w.B_R) + u" B_GA"_s + mark(w.B_GA) + u" B_GR"_s + mark(w.B_GR) + u" B_GA1"_s +
-           mark(w.B_GA1) + u" B_HR"_s + mark(w.B_HR) + u" B_HG"_s + mark(w.B_HG);
-}
 
 QString lampSet(const QString &name)
 {
@@ -100,12 +23,6 @@ QString lampSet(const QString &name)
         return u"B_R- B_GA+ B_GR+ B_GA1- B_HR- B_HG+"_s;
     }
     return name;
-}
-
-QString signalColour(TForm1 &w)
-{
-    const TColor colour = w.LB_SIG->Font()->Color();
-    return colour == clRed ? u"red"_s : colour == clLime ? u"lime"_s : QString::number(colour);
 }
 
 } // namespace
@@ -124,7 +41,7 @@ private Q_SLOTS:
 void StartSignalTest::transitions_data()
 {
     QTest::addColumn<QString>("from");
-    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("signal");
     QTest::addColumn<bool>("timer1");
@@ -137,144 +54,125 @@ void StartSignalTest::transitions_data()
     const QString stopped = u"00:01:23"_s;
 
     // The states themselves.
-    QTest::newRow("idle") << u"idle"_s << QStringList{} << u"START"_s << u"red"_s << false << false << zero << u"idle"_s
+    QTest::newRow("idle") << u"idle"_s << QString() << u"START"_s << u"red"_s << false << false << zero << u"idle"_s
                           << 0;
-    QTest::newRow("holding") << u"holding"_s << QStringList{} << u"START"_s << u"red"_s << false << true << zero
+    QTest::newRow("holding") << u"holding"_s << QString() << u"START"_s << u"red"_s << false << true << zero
                              << u"hold"_s << 0;
-    QTest::newRow("ready") << u"ready"_s << QStringList{} << u"START"_s << u"lime"_s << false << false << zero
-                           << u"ready"_s << 0;
-    QTest::newRow("running") << u"running"_s << QStringList{} << u"START"_s << u"lime"_s << true << false << stopped
+    QTest::newRow("ready") << u"ready"_s << QString() << u"START"_s << u"lime"_s << false << false << zero << u"ready"_s
+                           << 0;
+    QTest::newRow("running") << u"running"_s << QString() << u"START"_s << u"lime"_s << true << false << stopped
                              << u"idle"_s << 0;
-    QTest::newRow("stopped, press held") << u"stopped, press held"_s << QStringList{} << u"ACCEPT"_s << u"lime"_s
-                                         << false << false << stopped << u"hold"_s << 0;
-    QTest::newRow("stopped") << u"stopped"_s << QStringList{} << u"ACCEPT"_s << u"lime"_s << false << false << stopped
+    QTest::newRow("stopped, press held") << u"stopped, press held"_s << QString() << u"ACCEPT"_s << u"lime"_s << false
+                                         << false << stopped << u"hold"_s << 0;
+    QTest::newRow("stopped") << u"stopped"_s << QString() << u"ACCEPT"_s << u"lime"_s << false << false << stopped
                              << u"idle"_s << 0;
 
     // idle
     QTest::newRow("idle: space down holds")
-        << u"idle"_s << QStringList{u"down"_s} << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 0;
-    QTest::newRow("idle: short tap") << u"idle"_s << QStringList{u"down"_s, u"up"_s} << u"START"_s << u"red"_s << false
-                                     << false << zero << u"idle"_s << 0;
+        << u"idle"_s << u"H"_s << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 0;
+    QTest::newRow("idle: short tap") << u"idle"_s << u"H U"_s << u"START"_s << u"red"_s << false << false << zero
+                                     << u"idle"_s << 0;
     QTest::newRow("idle: short tap, no green later")
-        << u"idle"_s << QStringList{u"down"_s, u"up"_s, u"timer2"_s} << u"START"_s << u"red"_s << false << false << zero
-        << u"idle"_s << 0;
+        << u"idle"_s << u"H U G"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
     QTest::newRow("idle: release of a key alone")
-        << u"idle"_s << QStringList{u"up"_s} << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
-    QTest::newRow("idle: another key does nothing") << u"idle"_s << QStringList{u"other down"_s} << u"START"_s
-                                                    << u"red"_s << false << false << zero << u"idle"_s << 0;
+        << u"idle"_s << u"U"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
+    QTest::newRow("idle: another key does nothing")
+        << u"idle"_s << u"+A"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
 
     // holding
     QTest::newRow("holding: repeats keep the hold")
-        << u"holding"_s << QStringList{u"repeat"_s, u"repeat"_s} << u"START"_s << u"red"_s << false << true << zero
-        << u"hold"_s << 0;
+        << u"holding"_s << u"K K"_s << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 0;
     QTest::newRow("holding: green 2000 ms after the first press")
-        << u"holding"_s << QStringList{u"repeat"_s, u"repeat"_s, u"timer2"_s} << u"START"_s << u"lime"_s << false
-        << false << zero << u"ready"_s << 0;
+        << u"holding"_s << u"K K G"_s << u"START"_s << u"lime"_s << false << false << zero << u"ready"_s << 0;
     QTest::newRow("holding: X11 repeats keep the hold")
-        << u"holding"_s << QStringList{u"x11 repeat"_s, u"x11 repeat"_s} << u"START"_s << u"red"_s << false << true
-        << zero << u"hold"_s << 0;
+        << u"holding"_s << u"X X"_s << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 0;
     QTest::newRow("holding: green through X11 repeats")
-        << u"holding"_s << QStringList{u"x11 repeat"_s, u"timer2"_s, u"x11 repeat"_s} << u"END"_s << u"lime"_s << false
-        << true << zero << u"ready"_s << 0;
-    QTest::newRow("holding: Timer2 fires") << u"holding"_s << QStringList{u"timer2"_s} << u"START"_s << u"lime"_s
-                                           << false << false << zero << u"ready"_s << 0;
+        << u"holding"_s << u"X G X"_s << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
+    QTest::newRow("holding: Timer2 fires")
+        << u"holding"_s << u"G"_s << u"START"_s << u"lime"_s << false << false << zero << u"ready"_s << 0;
     QTest::newRow("holding: space released")
-        << u"holding"_s << QStringList{u"up"_s} << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
+        << u"holding"_s << u"U"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
     QTest::newRow("holding: another key pressed and released")
-        << u"holding"_s << QStringList{u"other down"_s, u"other up"_s} << u"START"_s << u"red"_s << false << false
-        << zero << u"idle"_s << 0;
+        << u"holding"_s << u"+A -A"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
     QTest::newRow("holding: ended by another key, no green later")
-        << u"holding"_s << QStringList{u"other down"_s, u"other up"_s, u"timer2"_s, u"up"_s} << u"START"_s << u"red"_s
-        << false << false << zero << u"idle"_s << 0;
+        << u"holding"_s << u"+A -A G U"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 0;
 
     // ready
     QTest::newRow("ready: repeat sets END")
-        << u"ready"_s << QStringList{u"repeat"_s} << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
+        << u"ready"_s << u"K"_s << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
     QTest::newRow("ready: new press sets END")
-        << u"ready"_s << QStringList{u"down"_s} << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
+        << u"ready"_s << u"H"_s << u"END"_s << u"lime"_s << false << true << zero << u"ready"_s << 0;
     QTest::newRow("ready: Timer2 again after a repeat")
-        << u"ready"_s << QStringList{u"repeat"_s, u"timer2"_s} << u"END"_s << u"lime"_s << false << false << zero
-        << u"ready"_s << 0;
+        << u"ready"_s << u"K G"_s << u"END"_s << u"lime"_s << false << false << zero << u"ready"_s << 0;
     QTest::newRow("ready: space released starts")
-        << u"ready"_s << QStringList{u"up"_s} << u"START"_s << u"lime"_s << true << false << zero << u"idle"_s << 0;
+        << u"ready"_s << u"U"_s << u"START"_s << u"lime"_s << true << false << zero << u"idle"_s << 0;
     QTest::newRow("ready: started clock counts from the release")
-        << u"ready"_s << QStringList{u"up"_s, u"refresh 37"_s} << u"START"_s << u"lime"_s << true << false
-        << u"00:00:03"_s << u"idle"_s << 0;
+        << u"ready"_s << u"U C37"_s << u"START"_s << u"lime"_s << true << false << u"00:00:03"_s << u"idle"_s << 0;
     QTest::newRow("ready: END kept through the run")
-        << u"ready"_s << QStringList{u"repeat"_s, u"up"_s, u"refresh 1234"_s} << u"END"_s << u"lime"_s << true << false
-        << stopped << u"idle"_s << 0;
+        << u"ready"_s << u"K U C1234"_s << u"END"_s << u"lime"_s << true << false << stopped << u"idle"_s << 0;
     QTest::newRow("ready: END run stopped")
-        << u"ready"_s << QStringList{u"repeat"_s, u"up"_s, u"refresh 1234"_s, u"down"_s} << u"ACCEPT"_s << u"lime"_s
-        << false << false << stopped << u"hold"_s << 0;
-    QTest::newRow("ready: another key released") << u"ready"_s << QStringList{u"other down"_s, u"other up"_s}
-                                                 << u"START"_s << u"lime"_s << false << false << zero << u"idle"_s << 0;
+        << u"ready"_s << u"K U C1234 H"_s << u"ACCEPT"_s << u"lime"_s << false << false << stopped << u"hold"_s << 0;
+    QTest::newRow("ready: another key released")
+        << u"ready"_s << u"+A -A"_s << u"START"_s << u"lime"_s << false << false << zero << u"idle"_s << 0;
     QTest::newRow("ready: space pressed after another key's release")
-        << u"ready"_s << QStringList{u"other up"_s, u"down"_s} << u"END"_s << u"lime"_s << false << true << zero
-        << u"hold"_s << 0;
+        << u"ready"_s << u"-A H"_s << u"END"_s << u"lime"_s << false << true << zero << u"hold"_s << 0;
     QTest::newRow("ready: starts at once after another key's release")
-        << u"ready"_s << QStringList{u"other up"_s, u"down"_s, u"up"_s, u"refresh 500"_s} << u"END"_s << u"lime"_s
-        << true << false << u"00:00:50"_s << u"idle"_s << 0;
+        << u"ready"_s << u"-A H U C500"_s << u"END"_s << u"lime"_s << true << false << u"00:00:50"_s << u"idle"_s << 0;
 
     // running
-    QTest::newRow("running: refresh moves on") << u"running"_s << QStringList{u"refresh 1000"_s} << u"START"_s
-                                               << u"lime"_s << true << false << u"00:02:23"_s << u"idle"_s << 0;
-    QTest::newRow("running: space down stops") << u"running"_s << QStringList{u"down"_s} << u"ACCEPT"_s << u"lime"_s
-                                               << false << false << stopped << u"hold"_s << 0;
+    QTest::newRow("running: refresh moves on")
+        << u"running"_s << u"C1000"_s << u"START"_s << u"lime"_s << true << false << u"00:02:23"_s << u"idle"_s << 0;
+    QTest::newRow("running: space down stops")
+        << u"running"_s << u"H"_s << u"ACCEPT"_s << u"lime"_s << false << false << stopped << u"hold"_s << 0;
     QTest::newRow("running: stopped clock stays")
-        << u"running"_s << QStringList{u"down"_s, u"refresh 5000"_s, u"up"_s} << u"ACCEPT"_s << u"lime"_s << false
-        << false << stopped << u"idle"_s << 0;
-    QTest::newRow("running: space released") << u"running"_s << QStringList{u"up"_s} << u"START"_s << u"lime"_s << true
-                                             << false << stopped << u"idle"_s << 0;
-    QTest::newRow("running: another key") << u"running"_s << QStringList{u"other down"_s, u"other up"_s} << u"START"_s
-                                          << u"lime"_s << true << false << stopped << u"idle"_s << 0;
-    QTest::newRow("running at zero: press arms") << u"running at zero"_s << QStringList{u"down"_s} << u"END"_s
-                                                 << u"lime"_s << true << true << zero << u"idle"_s << 0;
+        << u"running"_s << u"H C5000 U"_s << u"ACCEPT"_s << u"lime"_s << false << false << stopped << u"idle"_s << 0;
+    QTest::newRow("running: space released")
+        << u"running"_s << u"U"_s << u"START"_s << u"lime"_s << true << false << stopped << u"idle"_s << 0;
+    QTest::newRow("running: another key")
+        << u"running"_s << u"+A -A"_s << u"START"_s << u"lime"_s << true << false << stopped << u"idle"_s << 0;
+    QTest::newRow("running at zero: press arms")
+        << u"running at zero"_s << u"H"_s << u"END"_s << u"lime"_s << true << true << zero << u"idle"_s << 0;
     QTest::newRow("running at zero: Timer2 shows green over the clock")
-        << u"running at zero"_s << QStringList{u"down"_s, u"refresh 1234"_s, u"timer2"_s} << u"END"_s << u"lime"_s
-        << true << false << stopped << u"ready"_s << 0;
+        << u"running at zero"_s << u"H C1234 G"_s << u"END"_s << u"lime"_s << true << false << stopped << u"ready"_s
+        << 0;
 
     // stopped
-    QTest::newRow("stopped: stopping press released") << u"stopped, press held"_s << QStringList{u"up"_s} << u"ACCEPT"_s
-                                                      << u"lime"_s << false << false << stopped << u"idle"_s << 0;
+    QTest::newRow("stopped: stopping press released") << u"stopped, press held"_s << u"U"_s << u"ACCEPT"_s << u"lime"_s
+                                                      << false << false << stopped << u"idle"_s << 0;
     QTest::newRow("stopped: another key released")
-        << u"stopped"_s << QStringList{u"other down"_s, u"other up"_s} << u"ACCEPT"_s << u"lime"_s << false << false
-        << stopped << u"idle"_s << 0;
+        << u"stopped"_s << u"+A -A"_s << u"ACCEPT"_s << u"lime"_s << false << false << stopped << u"idle"_s << 0;
     QTest::newRow("stopped: press accepts and arms")
-        << u"stopped"_s << QStringList{u"down"_s} << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 1;
+        << u"stopped"_s << u"H"_s << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 1;
     QTest::newRow("stopped: accepting press released early")
-        << u"stopped"_s << QStringList{u"down"_s, u"up"_s} << u"START"_s << u"red"_s << false << false << zero
-        << u"idle"_s << 1;
+        << u"stopped"_s << u"H U"_s << u"START"_s << u"red"_s << false << false << zero << u"idle"_s << 1;
     QTest::newRow("stopped: accepting press held to green")
-        << u"stopped"_s << QStringList{u"down"_s, u"timer2"_s} << u"START"_s << u"lime"_s << false << false << zero
-        << u"ready"_s << 1;
+        << u"stopped"_s << u"H G"_s << u"START"_s << u"lime"_s << false << false << zero << u"ready"_s << 1;
     QTest::newRow("stopped: accepting press starts the next solve")
-        << u"stopped"_s << QStringList{u"down"_s, u"timer2"_s, u"up"_s, u"refresh 2000"_s} << u"START"_s << u"lime"_s
-        << true << false << u"00:02:00"_s << u"idle"_s << 1;
+        << u"stopped"_s << u"H G U C2000"_s << u"START"_s << u"lime"_s << true << false << u"00:02:00"_s << u"idle"_s
+        << 1;
     QTest::newRow("stopped: first repeat accepts and arms")
-        << u"stopped, press held"_s << QStringList{u"repeat"_s} << u"START"_s << u"red"_s << false << true << zero
-        << u"hold"_s << 1;
+        << u"stopped, press held"_s << u"K"_s << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 1;
     QTest::newRow("stopped: later repeats only hold")
-        << u"stopped, press held"_s << QStringList{u"repeat"_s, u"repeat"_s, u"repeat"_s} << u"START"_s << u"red"_s
-        << false << true << zero << u"hold"_s << 1;
+        << u"stopped, press held"_s << u"K K K"_s << u"START"_s << u"red"_s << false << true << zero << u"hold"_s << 1;
     QTest::newRow("stopped: held through repeats, green, release starts")
-        << u"stopped, press held"_s << QStringList{u"repeat"_s, u"repeat"_s, u"timer2"_s, u"up"_s, u"refresh 40"_s}
-        << u"START"_s << u"lime"_s << true << false << u"00:00:04"_s << u"idle"_s << 1;
+        << u"stopped, press held"_s << u"K K G U C40"_s << u"START"_s << u"lime"_s << true << false << u"00:00:04"_s
+        << u"idle"_s << 1;
 
     // Z abandons the attempt from any state.
-    QTest::newRow("holding: Z") << u"holding"_s << QStringList{u"z down"_s, u"z up"_s} << u"START"_s << u"red"_s
-                                << false << false << zero << u"idle"_s << 0;
-    QTest::newRow("ready: Z") << u"ready"_s << QStringList{u"repeat"_s, u"z down"_s} << u"START"_s << u"red"_s << false
-                              << false << zero << u"idle"_s << 0;
-    QTest::newRow("running: Z") << u"running"_s << QStringList{u"z down"_s, u"refresh 100"_s} << u"START"_s << u"red"_s
-                                << false << false << zero << u"idle"_s << 0;
-    QTest::newRow("stopped: Z") << u"stopped"_s << QStringList{u"z down"_s, u"z up"_s, u"down"_s} << u"START"_s
-                                << u"red"_s << false << true << zero << u"hold"_s << 0;
+    QTest::newRow("holding: Z") << u"holding"_s << u"+Z -Z"_s << u"START"_s << u"red"_s << false << false << zero
+                                << u"idle"_s << 0;
+    QTest::newRow("ready: Z") << u"ready"_s << u"K +Z"_s << u"START"_s << u"red"_s << false << false << zero
+                              << u"idle"_s << 0;
+    QTest::newRow("running: Z") << u"running"_s << u"+Z C100"_s << u"START"_s << u"red"_s << false << false << zero
+                                << u"idle"_s << 0;
+    QTest::newRow("stopped: Z") << u"stopped"_s << u"+Z -Z H"_s << u"START"_s << u"red"_s << false << true << zero
+                                << u"hold"_s << 0;
 }
 
 void StartSignalTest::transitions()
 {
     QFETCH(QString, from);
-    QFETCH(QStringList, events);
+    QFETCH(QString, events);
     QFETCH(QString, caption);
     QFETCH(QString, signal);
     QFETCH(bool, timer1);
@@ -286,9 +184,8 @@ void StartSignalTest::transitions()
     FormFixture fixture;
     fixture.start();
     TForm1 &w = fixture.window();
-    for (const QString &event : scriptTo(from) + events) {
-        run(fixture, event);
-    }
+    session_script::run(fixture, session_script::scriptTo(from));
+    session_script::run(fixture, events);
 
     QCOMPARE(w.BTN_START->Caption(), caption);
     QCOMPARE(signalColour(w), signal);
@@ -310,10 +207,10 @@ void StartSignalTest::holdTurnsGreenTwoSecondsAfterThePress_data()
     QTest::addColumn<QString>("repeats");
     QTest::addColumn<DWORD>("tap");
 
-    QTest::newRow("no repeats") << u"none"_s << DWORD(0);
-    QTest::newRow("repeated key-downs") << u"repeat"_s << DWORD(0);
-    QTest::newRow("X11 repeats, a release and a press each") << u"x11 repeat"_s << DWORD(0);
-    QTest::newRow("repeated key-downs after a short tap") << u"repeat"_s << DWORD(1'500);
+    QTest::newRow("no repeats") << QString() << DWORD(0);
+    QTest::newRow("repeated key-downs") << u"K"_s << DWORD(0);
+    QTest::newRow("X11 repeats, a release and a press each") << u"X"_s << DWORD(0);
+    QTest::newRow("repeated key-downs after a short tap") << u"K"_s << DWORD(1'500);
 }
 
 void StartSignalTest::holdTurnsGreenTwoSecondsAfterThePress()
@@ -338,9 +235,9 @@ void StartSignalTest::holdTurnsGreenTwoSecondsAfterThePress()
     // Held to the given moment, the keyboard repeating the key meanwhile.
     DWORD nextRepeat = 300;
     const auto holdUntil = [&](DWORD until) {
-        while (repeats != u"none"_s && nextRepeat <= until) {
+        while (!repeats.isEmpty() && nextRepeat <= until) {
             fixture.pass(pressed + nextRepeat - fixture.ticks);
-            run(fixture, repeats);
+            session_script::run(fixture, repeats);
             nextRepeat += 33;
         }
         fixture.pass(pressed + until - fixture.ticks);
@@ -359,7 +256,7 @@ void StartSignalTest::holdTurnsGreenTwoSecondsAfterThePress()
     holdUntil(3'000);
     QCOMPARE(signalColour(w), u"lime"_s);
     QCOMPARE(lampsShown(w), lampSet(u"ready"_s));
-    QCOMPARE(w.BTN_START->Caption(), repeats == u"none"_s ? u"START"_s : u"END"_s);
+    QCOMPARE(w.BTN_START->Caption(), repeats.isEmpty() ? u"START"_s : u"END"_s);
     fixture.release(Qt::Key_Space);
     fixture.pass(1'234);
     QCOMPARE(fixture.display(), u"00:01:23"_s);
