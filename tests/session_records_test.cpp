@@ -41,9 +41,10 @@ void SessionRecordsTest::sessions_data()
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<QStringList>("states");
 
+    // The milliseconds past the last hundredth are cut, not rounded.
     addSession("first accepted time",
                {
-                   {u"A12340"_s, u"[00:12:34] ss=00:12:34 ps=00:12:34 cubes=1 sel=0 title=Velantropic Timer"_s},
+                   {u"A12345"_s, u"[00:12:34] ss=00:12:34 ps=00:12:34 cubes=1 sel=0 title=Velantropic Timer"_s},
                });
     addSession(
         "equal time keeps the records",
