@@ -58,6 +58,7 @@ void ClockTest::elapsedSinceWraps_data()
     QTest::newRow("plain") << DWORD(0x1000) << DWORD(0x1000 + 12'345) << DWORD(12'345);
     QTest::newRow("last tick before the wrap") << DWORD(0xFFFFFFFF) << DWORD(0) << DWORD(1);
     QTest::newRow("across the wrap") << DWORD(0xFFFFF000) << DWORD(0x00000C00) << DWORD(0x1C00);
+    QTest::newRow("an hour across the wrap") << DWORD(0xFFFF0000) << DWORD(3'600'000 - 0x10000) << DWORD(3'600'000);
 }
 
 void ClockTest::elapsedSinceWraps()

@@ -39,8 +39,6 @@ private Q_SLOTS:
     void paramStrNamesExecutableAndArguments();
     void titleIsExecutableName();
     void tickCountComesFromItsSource();
-    void elapsedWrapsAroundTickCount_data();
-    void elapsedWrapsAroundTickCount();
     void calendarSecondsComeFromItsSource();
     void randomSequenceFollowsSeed();
     void x11DisplaySetUp_data();
@@ -187,31 +185,6 @@ void PlatformTest::tickCountComesFromItsSource()
     ResetTickSource();
     const DWORD first = GetTickCount();
     QCOMPARE(ElapsedSince(first, GetTickCount()) < 1000u, true);
-}
-
-void PlatformTest::elapsedWrapsAroundTickCount_data()
-{
-    QTest::addColumn<DWORD>("start");
-    QTest::addColumn<DWORD>("later");
-    QTest::addColumn<DWORD>("elapsed");
-    QTest::newRow("no wrap") << DWORD(1000) << DWORD(13345) << DWORD(12345);
-    QTest::newRow("across the wrap") << DWORD(0xFFFFFFF0u) << DWORD(0x10u) << DWORD(0x20u);
-    QTest::newRow("last tick to zero") << DWORD(0xFFFFFFFFu) << DWORD(0u) << DWORD(1u);
-    QTest::newRow("long solve across the wrap")
-        << DWORD(0xFFFF0000u) << DWORD(3'600'000u - 0x10000u) << DWORD(3'600'000u);
-}
-
-void PlatformTest::elapsedWrapsAroundTickCount()
-{
-    QFETCH(DWORD, start);
-    QFETCH(DWORD, later);
-    QFETCH(DWORD, elapsed);
-
-    DWORD ticks = start;
-    SetTickSource([&ticks] { return ticks; });
-    const DWORD base = GetTickCount();
-    ticks = later;
-    QCOMPARE(ElapsedSince(base, GetTickCount()), elapsed);
 }
 
 void PlatformTest::calendarSecondsComeFromItsSource()
