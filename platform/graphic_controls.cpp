@@ -228,8 +228,12 @@ TImage::TImage(TForm *owner) : TGraphicControl(owner) {}
 
 void TImage::SetPicture(const QImage &image)
 {
-    picture = image;
-    invalidate();
+    // Comparing is cheap for the picture the control already holds: the
+    // same shared image.
+    if (image != picture) {
+        picture = image;
+        invalidate();
+    }
     SetBounds(Left(), Top(), picture.width(), picture.height());
 }
 

@@ -64,12 +64,16 @@ void TListBox::SetItemIndex(int index)
 
 void TListBox::SetColor(TColor value)
 {
-    setBackground(this, value);
+    setBackground(value);
 }
 
 void TListBox::SetItemHeight(int value)
 {
-    itemHeight = std::max(1, value);
+    const int height = std::max(1, value);
+    if (height == itemHeight) {
+        return;
+    }
+    itemHeight = height;
     updateScrollRange();
     viewport()->update();
 }

@@ -35,12 +35,16 @@ void TWinControl::prepareWindowed(QWidget *widget)
     widget->setAttribute(Qt::WA_NoMousePropagation);
 }
 
-void TWinControl::setBackground(QWidget *widget, TColor color)
+void TWinControl::setBackground(TColor color)
 {
-    QPalette palette = widget->palette();
+    if (background == color) {
+        return;
+    }
+    background = color;
+    QPalette palette = self->palette();
     palette.setColor(QPalette::Base, ToQColor(color));
     palette.setColor(QPalette::Window, ToQColor(color));
-    widget->setPalette(palette);
+    self->setPalette(palette);
 }
 
 TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)
@@ -93,7 +97,7 @@ TComboBox::TComboBox(TForm *owner) : QComboBox(owner), TWinControl(this)
 
 void TComboBox::SetColor(TColor value)
 {
-    setBackground(this, value);
+    setBackground(value);
 }
 
 TPanel::TPanel(TForm *owner) : QWidget(owner), TWinControl(this)

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <optional>
+
 class QKeyEvent;
 class TForm;
 
@@ -41,12 +43,14 @@ protected:
     void applyFont();
     // A windowed control takes the mouse presses that land on it.
     static void prepareWindowed(QWidget *widget);
-    static void setBackground(QWidget *widget, TColor color);
+    // The colour behind the text; setting the colour it has does nothing.
+    void setBackground(TColor color);
 
 private:
     QWidget *self;
     int tabOrder = 0;
     bool tabStop = true;
+    std::optional<TColor> background;
     TFont font{[this] { applyFont(); }};
 };
 

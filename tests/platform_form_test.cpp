@@ -1,10 +1,13 @@
 // The form as the program relies on it: what lies above what on screen, the
-// tab order and focus, and the window's frame, size and place.
+// tab order and focus, the window's frame, size and place, and controls that
+// repaint only when a property really changes.
 #include "control_fixtures.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -43,7 +46,60 @@ std::pair<int, int> columnsShowing(const QImage &shot, QRect area, QColor colour
     return {first, last};
 }
 
+// A picture, a list and a combo box, each set up with the values that the
+// "same" changes set again.
+struct PropertyScene
+{
+    explicit PropertyScene(TForm *form)
+    {
+        picture = addPicture(form, u"picture"_s, {0, 0, 40, 40}, Qt::red);
+        list = new TListBox(form);
+        list->SetBounds(50, 0, 80, 100);
+        list->SetItemHeight(20);
+        list->SetColor(clWhite);
+        list->Items()->Add(u"1"_s);
+        combo = new TComboBox(form);
+        combo->SetBounds(140, 0, 80, 24);
+        combo->SetColor(clWhite);
+        // No focus: a blinking cursor would paint all along.
+        list->SetTabStop(false);
+        combo->SetTabStop(false);
+    }
+
+    TImage *picture = nullptr;
+    TListBox *list = nullptr;
+    TComboBox *combo = nullptr;
+};
+
+using PropertyChange = std::function<void(PropertyScene &)>;
+
+// Counts the paints of the windowed controls on a form: their own widgets,
+// which the form's paint count does not see.
+class ChildPaints : public QObject
+{
+public:
+    explicit ChildPaints(QWidget *form) : form(form) { QCoreApplication::instance()->installEventFilter(this); }
+    ~ChildPaints() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && form->isAncestorOf(widget)) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *form;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(PropertyChange)
 
 class PlatformFormTest : public QObject
 {
@@ -65,6 +121,10 @@ private Q_SLOTS:
     void windowHasDialogFrame();
     void windowIsCentredWhenShown_data();
     void windowIsCentredWhenShown();
+
+    // Repaints.
+    void controlRepaintsOnlyOnChange_data();
+    void controlRepaintsOnlyOnChange();
 };
 
 // ---- stacking ----
@@ -306,6 +366,50 @@ void PlatformFormTest::windowIsCentredWhenShown()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(form.pos(), QPoint(std::max(0, (screen.width() - form.width()) / 2),
                                 std::max(0, (screen.height() - form.height()) / 2)));
+}
+
+// ---- repaints ----
+
+void PlatformFormTest::controlRepaintsOnlyOnChange_data()
+{
+    QTest::addColumn<PropertyChange>("same");
+    QTest::addColumn<PropertyChange>("changed");
+    const QImage red = solidPicture({40, 40}, Qt::red);
+    QTest::newRow("picture") << PropertyChange([red](PropertyScene &s) { s.picture->SetPicture(red); })
+                             << PropertyChange([](PropertyScene &s) {
+                                    s.picture->SetPicture(solidPicture({40, 40}, Qt::blue));
+                                });
+    QTest::newRow("item height") << PropertyChange([](PropertyScene &s) { s.list->SetItemHeight(20); })
+                                 << PropertyChange([](PropertyScene &s) { s.list->SetItemHeight(24); });
+    QTest::newRow("list colour") << PropertyChange([](PropertyScene &s) { s.list->SetColor(clWhite); })
+                                 << PropertyChange([](PropertyScene &s) { s.list->SetColor(clYellow); });
+    QTest::newRow("combo colour") << PropertyChange([](PropertyScene &s) { s.combo->SetColor(clWhite); })
+                                  << PropertyChange([](PropertyScene &s) { s.combo->SetColor(clYellow); });
+}
+
+void PlatformFormTest::controlRepaintsOnlyOnChange()
+{
+    QFETCH(PropertyChange, same);
+    QFETCH(PropertyChange, changed);
+
+    PaintCountingForm form;
+    PropertyScene scene(&form);
+    form.FinishLayout();
+    ChildPaints children(&form);
+    QVERIFY(form.showAndForgetFirstPaints());
+    QCoreApplication::processEvents();
+    form.forget();
+    children.paints = 0;
+
+    same(scene);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(form.paints == 0 && children.paints == 0,
+             qPrintable(u"form painted %1 times, controls %2 times"_s.arg(form.paints).arg(children.paints)));
+
+    // A new value does repaint, so the silence above is the setter's doing.
+    changed(scene);
+    QTRY_VERIFY(form.paints + children.paints > 0);
 }
 
 QTEST_MAIN(PlatformFormTest)
