@@ -5,7 +5,12 @@
 # arithmetic.
 kx_add_test(platform_test LIBS kx_platform kx_clock)
 
-kx_add_test(platform_form_test LIBS kx_platform)
+# The form and its controls, one test per family of classes; each builds
+# small forms of its own in code (control_fixtures.h).
+foreach(name platform_form_test platform_form_mouse_test platform_labels_test platform_button_test
+             platform_list_box_test platform_dispatch_test)
+    kx_add_test(${name} LIBS kx_platform)
+endforeach()
 
 kx_add_test(platform_font_test LIBS kx_platform)
 # The test registers the clock font that the build draws beside the tests.

@@ -1,0 +1,18 @@
+// Running an event handler: an error that escapes it goes to the error box.
+#include "events.h"
+
+#include "forms.h"
+
+void Dispatch(const std::function<void()> &handler)
+{
+    if (!handler) {
+        return;
+    }
+    try {
+        handler();
+    } catch (const Exception &error) {
+        Application->ShowException(error);
+    } catch (const std::exception &error) {
+        Application->ShowException(Exception(QString::fromLocal8Bit(error.what())));
+    }
+}
