@@ -5,6 +5,7 @@
 #pragma once
 
 #include "forms.h"
+#include "widget_helpers.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -51,13 +52,7 @@ inline TPanel *addPanel(TForm *form, QRect bounds, TColor colour)
     return panel;
 }
 
-inline void sendKey(QWidget *to, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                    bool autoRepeat = false)
-{
-    const QString text = key == Qt::Key_Space ? u" "_s : QString();
-    QKeyEvent event(type, key, modifiers, text, autoRepeat);
-    QCoreApplication::sendEvent(to, &event);
-}
+using widget_helpers::sendKey;
 
 // A form that notes which parts of it were repainted.
 class PaintCountingForm : public TForm
