@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
 #include "command_line.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Scale: runs accept_bench (a Qt Test benchmark, the form offscreen) and
 keeps the cost of one accept with 10, 1,000 and 100,000 entries in the list.
 

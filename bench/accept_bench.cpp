@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one accept by the length of the list: the press of the space
 // bar that accepts a stopped time, and the repaint that follows it, with 10,
 // 1,000 and 100,000 entries already in the list. The form is shown on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference window: a bare Qt widget of the timer's size and nothing
 // else. With --tick it also runs a 10 ms timer that does nothing, the least a
 // clock refreshed at the display's pace can cost. With --text it also shows one line of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Clock cost: CPU and wake-ups of the timer while idle and while its clock
 runs, beside the same for Debian's kronometer (a KDE stopwatch that refreshes
 every 10 ms) running its stopwatch, and for a bare Qt window that runs an

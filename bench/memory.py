@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Memory: resident memory of the timer after start-up, beside a bare Qt
 window of the same size, and its growth over 10,000 accepted solves.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes RESULTS.md (and its plots as SVG) from the figures that the
 benchmark scripts left in a results folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory of the timer over many accepted solves: the real form,
 // shown on the display it is given (the benchmark gives it an X server),
 // worked with key events sent straight to the stopwatch's button and a tick

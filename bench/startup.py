@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up: from the spawn of a program to the first paint of its window.
 
 The program and the reference (a bare Qt window of the same size) are started

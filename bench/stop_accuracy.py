@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Stop accuracy: the time the timer accepts against the time the X server
 stamped on the keys.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the benchmark scripts measure with, beside the X session they share
 with the end-to-end tests (tests/e2e/xsession.py, imported here by its path;
 the scripts take it as `from xbench import xsession`): the X server as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour numbers turned into Qt colours, and the font that tells its control
 // when it changes.
 #include "colors_fonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours as the program numbers them and a control's font: the two things
 // every control, graphic or windowed, and the form itself are drawn with.
 #pragma once

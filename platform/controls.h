@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window classes the program is built from: a form holding graphic
 // controls (labels and pictures, drawn by the form in creation order) and
 // windowed controls (buttons, list box, combo box, panels: widgets of their

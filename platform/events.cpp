@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running an event handler: an error that escapes it goes to the error box.
 #include "events.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The types of the event handlers that controls call, and Dispatch, which
 // runs each of them so that an error in one handler does not end the
 // program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registering a font file, checked before the font engine sees it, and the
 // font-change broadcast to this program's windows.
 #include "font_table.h"

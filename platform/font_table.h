@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's font table as the program's start-up uses it: a font file
 // registered for this program, and the message that tells the windows the
 // table changed. Apart from the rest of the run-time library because both need

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the font configuration on a thread of its own, where the build has
 // fontconfig; elsewhere a FontWarmUp does nothing and Qt reads the fonts when
 // it first needs them.

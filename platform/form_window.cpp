@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form: layout and tab order, painting of the graphic controls from the
 // topmost one that covers each dirty part, and mouse capture, clicks and
 // releases lost to a modal box.

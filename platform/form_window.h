@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window, TForm: it sizes itself to its controls, paints its
 // graphic controls and routes the mouse to them.
 #pragma once

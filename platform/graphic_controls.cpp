@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels and pictures. They mark the parts of the form that need painting
 // and put off fitting themselves to their contents until their place is
 // needed; the form does the painting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels and pictures: controls without a window of their own, which the
 // form draws in creation order beneath every windowed control and routes the
 // mouse to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letter keys under non-Latin layouts. The layouts of a key come from
 // libxkbcommon: on X11 from the X server's own keymap, read at the first such
 // key and again after the keyboard changed; on Wayland, and wherever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letter a key stands for when the active keyboard layout types a letter
 // of another script on it (Cyrillic, Greek, ...). A letter key's virtual-key
 // code names the key rather than the character, so Z and T keep working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moment of a key event on the tick count's clock, shared by the controls
 // that hand keys to their handlers and by the timers that catch up with a key
 // before it is handled. Only this layer's own sources include it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key mapping and the moment of the key event being handled.
 #include "keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key mapping: the program's key codes and shift states of Qt's keys, mouse
 // buttons and modifiers, and the moment a key event happened.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph images for large text: one image per font, colour and character,
 // made by QPainter::drawText itself so that the copy looks the same.
 #include "large_text.h"

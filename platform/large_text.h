@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in fonts too large for Qt's own glyph cache. Qt draws glyphs of 64
 // pixels and more from their outlines on every paint; the clock's digits are
 // 96 pixels high and repainted a hundred times a second while it runs. Here

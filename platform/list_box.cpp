@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box: rows of one height drawn and scrolled by hand, so that its
 // cost does not grow with the number of entries.
 #include "list_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a picture file. Bytes whose header or size are not those of a
 // picture give no picture. A picture among the program's resources, stored
 // uncompressed, is shown from the resource's own memory where its pixels lie

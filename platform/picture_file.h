@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's pictures as they are embedded in the program: a small header
 // and the pixels as they lie in memory, so that showing a picture costs no
 // decoding and, where the data allows it, no copy either.

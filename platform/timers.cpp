@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timers on the tick count: due times, real-time wake-ups, time passed by
 // hand, and the paced timers brought up to the moment of an input.
 #include "timers.h"

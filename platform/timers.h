@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The millisecond timer and the passing of time on a replaced tick count.
 // Timers pace themselves on the tick count, so that a test moves time on
 // instead of waiting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed controls' common part, buttons (which hand their keys to the
 // program's handlers), the combo box and panels.
 #include "windowed_controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windowed controls: widgets of their own that lie above every graphic
 // control, take the focus in tab order and the mouse presses that land on
 // them. The list box, the largest of them, has a file of its own.

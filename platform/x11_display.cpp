@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A running clock repaints a few small digits a hundred times a second. With
 // shared-memory images each such repaint costs a round trip to the X server
 // (the program waits for the server to say it has read the image), which

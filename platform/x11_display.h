@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display set-up that only an X11 desktop needs, made before the application
 // object connects to the display, and what the program may take from its
 // events there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11 detectable auto-repeat. Without it the server sends every repeat as a
 // release-and-press pair, and Qt marks the pair as a repeat only when the
 // press is already queued; an unmarked release would end a hold of the space

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard set-up that only an X11 desktop needs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ALGClick, the scramble generator's one operation. The scramble lives only
 // in the caption of LB_ZUEGE: the generator reads it back from there before
 // every draw, for its length and last face.

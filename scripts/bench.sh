@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures Kronolux beside its reference programs and writes bench/RESULTS.md.
 #   bash scripts/bench.sh                   every figure (about ten minutes)
 #   bash scripts/bench.sh startup clock     some of: startup clock stop stop-busy accept memory

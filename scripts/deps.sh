@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages a task needs, when any of them is missing.
 #   scripts/deps.sh build   compiler, CMake, Qt 6, the font and artwork tools
 #   scripts/deps.sh run     + Qt's Wayland plugin, and a virtual X server for

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the timer (and nothing else: no tests, no benchmarks) and opens it.
 # Without a display it runs the timer on a virtual X server and says which.
 set -euo pipefail

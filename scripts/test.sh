@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kronolux and runs every test: unit and widget tests headless, the
 # end-to-end tests on their own virtual X server; then the unit and widget
 # tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.

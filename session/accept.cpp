@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accepting a stopped time: into the list, records up to date, the stopwatch
 // back to idle with a new scramble.
 #include "Unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Session commands: the picture buttons Reset, Discard, Pop and Edit, which
 // press in while the left mouse button holds them and act on its release, and
 // the keys Z (new session) and T (time query).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fastest and slowest of the last twelve list entries, in the window title.
 #include "Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the time text off the clock labels, and the time key.
 #include "Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running clock: every refresh shows the time elapsed since the start,
 // all three fields from one reading of the tick count, so the display can
 // neither drift nor show a field out of its range, however late a tick comes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start signal and the space bar: hold until green, release to start,
 // press to stop, press again to accept and arm the next solve. The state is
 // kept in the controls (BTN_START's caption, LB_SIG's colour, the timers, the

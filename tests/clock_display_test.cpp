@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running clock: how refreshes follow the tick count (late ticks, minute
 // boundaries, the wrap of the 32-bit count, a count that moves during a
 // refresh), their pace, the stopped time against the moment of the stopping

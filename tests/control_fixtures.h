@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small forms for the tests of the window layer: pictures, labels and
 // panels placed in code, a form that counts its paints, message boxes
 // recorded instead of shown, and a key sent straight to a widget. Each test

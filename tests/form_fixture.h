@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A timer window for widget tests: the tick count and the calendar clock are
 // moved by the test, message boxes are recorded instead of shown, and keys
 // and mouse presses go through the real widgets. Time passes only when the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing like a desktop program: each test installs this build into a
 # scratch prefix of its own (cmake --install) or packs it with CPack into a
 # scratch folder, and checks what a desktop and Debian's tools see. They need

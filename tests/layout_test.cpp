@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as laid out: every control's class, place, look and content at
 // start, what lies over what, the tab stops, and the clock's leading zeros.
 // The expected values are written out here, one row per control in creation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's picture files: what the drawing program writes is what the
 // program shows, pixel for pixel; anything that is not a whole picture file
 // is refused; the embedded pictures are shown from the program's data as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys on a button: they reach the handlers as the program's key codes, a
 // held key repeats only its key-down, and a focused button is pressed by
 // Enter or Space.

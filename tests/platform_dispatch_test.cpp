@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors that escape an event handler of any kind: shown in the error box,
 // and the program goes on with the next event.
 #include "control_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registering the clock font: a font file is taken from any folder, however
 // its path is spelled; a file that is no whole font is refused without a word;
 // and once told that the fonts changed, a window re-measures its labels in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form's routing of the mouse: a press goes to the topmost visible
 // graphic control under it, which then hears every release until all
 // buttons are up, also a release that a modal box swallowed.

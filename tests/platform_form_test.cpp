@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form as the program relies on it: what lies above what on screen, the
 // tab order and focus, the window's frame, size and place, and controls that
 // repaint only when a property really changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels: they fit their captions when their place is needed, and repaint
 // only what changed, down to the changed digits of a large clock.
 #include "control_fixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box: the selection kept in view, moved by keys and presses, an
 // index outside the list refused, and the focus marked on a list or combo
 // box.

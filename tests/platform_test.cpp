@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time helpers, the timer, the application object and its message
 // boxes behave as the program relies on them. Most checks move the clocks by
 // hand and let the timers tick on that virtual time; one smoke test of the

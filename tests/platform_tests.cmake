@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window layer: run-time helpers, timers and message boxes; the form and
 # its controls; font registration. The font test runs in a process of its own
 # because a registered application font stays for the life of the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random sequences of everything a solver can do with the keyboard, the mouse
 // and time, checking after every event what the timer promises: no time
 // lost or changed, records that agree with the list, a consistent stopwatch

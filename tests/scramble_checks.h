@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a finished scramble looks like, checked the same way on the
 // generator alone and on what ALGClick shows, and the scramble that the
 // generator ALGClick calls draws from a seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ALGClick: a new scramble from the calendar second at every call, in place
 // of the one shown, and nothing else on the window touched. The turns
 // themselves are turns_test's.

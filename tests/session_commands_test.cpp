@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session commands: new session (picture and key Z), discard, POP and
 // the time query, each from every state of the stopwatch; the keys with
 // modifiers held; and the picture buttons under every mix of mouse buttons,

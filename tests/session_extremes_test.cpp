@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fastest and slowest of the last twelve list entries in the title:
 // which entries form the window, "POP" entries inside it, minutes past 99,
 // when the report appears and what takes it away again. Ties among a window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accepting solves into the session list and keeping the records: one table
 // of short sessions (accepts of chosen times, POPs, discards, new sessions)
 // with the list, the session best, the personal best, the count of cubes,

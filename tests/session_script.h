@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short script language for the widget tests of the stopwatch and the
 // session, so that a table row reads like what the solver did, and views of
 // what the window shows after it.

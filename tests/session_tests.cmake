@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The session log: time keys and the fastest and slowest of a window of
 # entries alone, then on the form the time text, accepting a solve and
 # records, the last twelve, and the session commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start signal and the space bar, as one table of transitions: a starting
 // state reached by a short script, the events that follow, and everything the
 // protocol keeps in the controls afterwards (BTN_START's caption, LB_SIG's

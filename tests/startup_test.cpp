@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and the keyboard focus: the window opens with its scramble in
 // place and the keys on BTN_START; a click on bare background gives them
 // back, a click on anything else does not; ALG, reached with Tab, makes a new

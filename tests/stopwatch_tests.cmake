@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The clock's arithmetic alone, then the clock display and the start signal
 # on the form.
 kx_add_test(clock_test LIBS kx_clock)

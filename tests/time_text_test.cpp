@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time text read off the clock labels and its time key: padding of
 // one-digit fields, seconds 60, minutes of 100 and more. How keys order time
 // texts is timelist_test's.

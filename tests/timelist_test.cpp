@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of times without the window: the time key orders every time
 // text, and the fastest and slowest of a window of entries, ties going to the
 // oldest and "POP" entries taking no part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scramble's turns without the window: the move table, the rule that no
 // two neighbours share an axis, and the generator that ALGClick calls: the
 // shape of a whole scramble, one seed one scramble, and every allowed turn

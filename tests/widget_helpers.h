@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the widget tests, on plain Qt widgets so that the
 // platform tests can use them without the timer window: key events as the
 // keyboard sends them, and the control of a form that holds a widget.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window, its start-up and the scramble; the scramble's turns alone.
 kx_add_test(layout_test LIBS kx_ui kx_turns)
 # The desktop entry the window names is looked for among the installed files.

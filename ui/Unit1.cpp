@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm1's controls, made from one table in creation order. Creation order
 // is stacking order: labels and pictures made later are drawn over earlier
 // ones, and every windowed control lies above all of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer's one window, TForm1: its controls (made from the layout table in
 // Unit1.cpp), its event handlers and the operations they share. The methods
 // are defined in the folder of their concern: the clock and start signal in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop entry's id, as app/ installs it (io.github.kronolux.Kronolux.desktop).
 #include "desktop_identity.h"
 

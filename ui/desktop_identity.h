@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who the program is to the desktop: the id under which its menu entry, its
 // AppStream metadata and its icons are installed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's start-up: the clock font from beside the executable and the
 // first scramble before the window is first drawn; a click on bare
 // background gives the keys back to the stopwatch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run-time helpers on Qt Core and the C++ standard library.
 #include "sysutils.h"
 

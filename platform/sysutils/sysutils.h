@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small run-time library the program is written against: errors, number
 // conversion, the executable's path, the millisecond tick count, calendar time
 // and the seedable random generator. Each piece behaves as the program's logic

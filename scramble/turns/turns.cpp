@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move table and the drawing of turns.
 #include "turns.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scramble's turns apart from the window: 25 face turns, three
 // characters each, no two neighbours on the same axis.
 #pragma once

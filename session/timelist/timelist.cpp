@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time text, time key and the fastest and slowest of a window of entries.
 #include "timelist.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of times apart from the window: time text, time key and the
 // fastest and slowest of a window of entries. The session's methods of the
 // form read and write the controls and leave the reckoning to these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clock's arithmetic, apart from the window so that it can be checked
 // directly.
 #pragma once

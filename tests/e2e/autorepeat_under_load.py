@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Auto-repeat under load: with every core kept busy, space held for 2.5 s
 with the keyboard repeating turns the signal green every time, and the
 release starts the clock. A repeated key reaches the program as a run of

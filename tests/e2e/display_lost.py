@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Display lost: when the X server ends under the program (a log-out) or the
 server closes its connection (xkill), Qt reports the broken connection in
 one line and ends the program with 1. Whatever the stopwatch is doing, the

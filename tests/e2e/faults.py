@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Faults: the program copes with what a desktop throws at it.
 
 - Its font file "dig.TTF" missing, empty, cut short or garbage: the window

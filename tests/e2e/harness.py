@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the built timer on a private X server and works it as a user would.
 
 Each end-to-end scenario is a script that calls run() with a function taking

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hold and time: with the keyboard repeating, space held for 2.5 s turns the
 signal green and its release starts the clock; the next press stops it. The
 stopped clock, read from the screen, is the time between the release and the

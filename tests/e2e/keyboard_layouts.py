@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Keyboard layouts: Z and T are keys, not characters. For each layout, set
 with setxkbmap on the X server while the program runs, the physical keys are
 pressed by their key codes:

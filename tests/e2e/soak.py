@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Soak: random keys (space, Z, T, Return, Tab and others) and clicks of all
 three mouse buttons on the picture buttons and the background, sent to the
 running program for a while. The time query box that T opens is closed with

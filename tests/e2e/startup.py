@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up: the window maps with its title and size at the centre of the
 screen, shows 00:00:00 in red seven-segment digits on the panel grey, a
 scramble and idle lamps, offers its icon at the sizes a desktop draws, and

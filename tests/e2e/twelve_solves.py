@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Twelve solves: twelve timed solves driven with the space bar; from the
 twelfth on the window title names the fastest and the slowest of the last
 twelve, each within 20 ms of the time the test held the clock running. A

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Wayland: in a session with a Wayland display only (no X display, no
 Xwayland) the program runs natively on the compositor (weston), with the
 compositor's key repeat on. It names its desktop entry as its app_id. A full

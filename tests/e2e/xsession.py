@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The X session that the end-to-end tests and the benchmarks both drive.
 
 A private Xvfb (its own cookie, on a display number the server picks) with

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package CPack makes from the build.
 
 It is built with cpack into a scratch folder (nothing is built in the build

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What `cmake --install` puts down, and that its parts fit together.
 
 The program folder holds the executable and the clock font (the program looks

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed menu entry and AppStream data pass Debian's validators.
 
 desktop-file-validate (desktop-file-utils) must have nothing to say about the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the install tests share: installing the build into a prefix of their
 own or packing it with cpack, and reading the menu entry, the AppStream data
 and PNG headers."""

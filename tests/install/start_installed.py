@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed program, started as a desktop starts it, finds its clock font.
 
 Installs the build into a prefix of its own and starts the command of the

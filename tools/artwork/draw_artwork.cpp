@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx_draw_artwork OUTDIR: draws every picture of the main window (the
 // background, the three lamps, the red and green hand pads, the four
 // picture-button faces and the application icons) with QPainter and writes

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the clock font "dig.TTF" (family "Digital Readout Upright").
 
 The timer shows its time in a seven-segment face.  Rather than ship a binary

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Takes the README's picture of the timer: a session of twelve solves and
 one more on the clock, on a private X server, as a solver would have it.
 
