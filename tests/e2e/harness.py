@@ -450,13 +450,20 @@ class Desktop(XSession):
             # Qt's title bar acts on a press and release over the box, so the
             # click waits until weston has the pointer there on the program's
             # window and the program has taken the pointer in.
+            # weston places its pointer only to within the cursor's picture,
+            # so a click that finds the program still running is made again a
+            # pixel or two further in.
             x, y = self.weston.close_box(self.app)
-            self.input.move(self.weston.window, x, y)
-            check(self.wait_until(lambda: self.weston.pointer_at(x, y, self.app.pid), 5),
-                  "weston's pointer did not come onto the close box")
-            self.input.button_down(1)
-            time.sleep(0.05)
-            self.input.button_up(1)
+            for attempt in range(3):
+                self.input.move(self.weston.window, x - 2 * attempt, y + attempt)
+                check(self.wait_until(lambda: self.weston.pointer_at(x, y, self.app.pid), 5),
+                      "weston's pointer did not come onto the close box")
+                time.sleep(0.1)
+                self.input.button_down(1)
+                time.sleep(0.05)
+                self.input.button_up(1)
+                if self.wait_exit(2) is not None:
+                    return
             return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
