@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages a task needs, when any of them is missing.
 #   scripts/deps.sh build   compiler, CMake, Qt 6, the font and artwork tools
-#   scripts/deps.sh run     + Qt's Wayland plugin, and a virtual X server for
-#                             machines without a display
+#   scripts/deps.sh run     + Qt's Wayland plugin, and a virtual X server (with
+#                             python-xlib to picture the window) for machines without a display
 #   scripts/deps.sh test    + the X and Wayland tools the end-to-end tests drive
 #                             the program with, and the package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
@@ -14,7 +14,7 @@ set -euo pipefail
 # program reads key letters from it too.
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
     libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file)
-run_packages=(qt6-wayland xvfb xauth)
+run_packages=(qt6-wayland xvfb xauth python3-xlib)
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
     weston desktop-file-utils appstream fakeroot lintian)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
