@@ -14,10 +14,15 @@ add_test(NAME install_validate
     COMMAND ${kx_install_python} ${kx_install_scripts}/check_validate.py ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 add_test(NAME install_deb
     COMMAND ${kx_install_python} ${kx_install_scripts}/check_deb.py ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+# cmake --install undone by the build folder's uninstall.cmake, with the
+# routes mixed.
+add_test(NAME install_uninstall
+    COMMAND ${kx_install_python} ${kx_install_scripts}/check_uninstall.py
+            ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
 # Debian's lintian on the package.
 add_test(NAME install_lintian
     COMMAND ${kx_install_python} ${kx_install_scripts}/check_lintian.py ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
-set_tests_properties(install_layout install_validate install_deb install_lintian PROPERTIES
+set_tests_properties(install_layout install_validate install_deb install_uninstall install_lintian PROPERTIES
     LABELS install
     SKIP_RETURN_CODE 77
     TIMEOUT 180
