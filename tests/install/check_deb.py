@@ -10,7 +10,9 @@ carries no RUNPATH of its own. Its dependencies are Debian's Qt 6 runtime
 the program opens no window), the font the window texts use, and no
 development package. Finally dpkg installs it into a fresh root whose
 package database holds just those dependencies, as this machine has them:
-dpkg must accept the versions and register every file of the package.
+dpkg must accept the versions and register every file of the package, and
+purging it again must leave nothing of it behind. The package's section, the
+menu entry's category and the AppStream category are one and the same.
 
 Usage: check_deb.py <cpack> <build folder>
 """
@@ -24,7 +26,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import installed  # noqa: E402
-from installed import COMMAND, PROGRAM_DIR, check, run  # noqa: E402
+from installed import APP_ID, COMMAND, PROGRAM_DIR, check, run  # noqa: E402
 
 # Package name: why the program needs it.
 REQUIRED = {
@@ -37,6 +39,10 @@ REQUIRED = {
 }
 
 PREFIX = "usr"
+
+# The one category, as the menu entry, AppStream and Debian's sections spell it.
+CATEGORY = "Utility"
+SECTION = "utils"
 
 
 def parse_depends(text):
@@ -68,7 +74,7 @@ def check_fields(deb, build_dir):
         check(package in names, f"the package does not depend on {package} ({why}); Depends: {fields['Depends']}")
     development = sorted(n for n in names if n.endswith("-dev") or n.endswith("-dev-tools"))
     check(not development, f"the package depends on development packages {development}")
-    return depends
+    return depends, fields["Section"]
 
 
 def check_contents(deb):
@@ -121,8 +127,8 @@ def install_into_fresh_root(deb, depends, scratch):
         command = ["fakeroot", "--"] + command + ["--force-not-root"]
     # dpkg looks for ldconfig and start-stop-daemon on the PATH, and a normal
     # user's PATH on Debian has no sbin folder.
-    path = os.pathsep.join([os.environ.get("PATH", os.defpath), "/usr/sbin", "/sbin"])
-    run(command + ["--install", deb], env=dict(os.environ, PATH=path))
+    search_path = os.pathsep.join([os.environ.get("PATH", os.defpath), "/usr/sbin", "/sbin"])
+    run(command + ["--install", deb], env=dict(os.environ, PATH=search_path))
 
     state = run(["dpkg-query", f"--admindir={admin}", "--show", "--showformat=${Status}", COMMAND])
     check(state == "install ok installed", f"the package is {state!r} in the fresh root")
@@ -135,7 +141,27 @@ def install_into_fresh_root(deb, depends, scratch):
     program = os.path.join(root, PREFIX, PROGRAM_DIR, COMMAND)
     check(os.path.realpath(command_path) == os.path.realpath(program), "the command does not reach the program")
     check(os.path.isfile(os.path.join(root, PREFIX, PROGRAM_DIR, installed.FONT)), "no font beside the program")
-    return program
+    return program, command, search_path
+
+
+def check_category(root, section):
+    entry = installed.read_desktop_entry(os.path.join(root, PREFIX, "share", "applications", f"{APP_ID}.desktop"))
+    categories = [c for c in entry.get("Categories", "").split(";") if c]
+    check(categories == [CATEGORY], f"the menu entry's categories are {categories}, not [{CATEGORY!r}]")
+    metainfo = installed.read_metainfo(os.path.join(root, PREFIX, "share", "metainfo", f"{APP_ID}.metainfo.xml"))
+    categories = [c.text for c in metainfo.findall("categories/category")]
+    check(categories == [CATEGORY], f"the AppStream categories are {categories}, not [{CATEGORY!r}]")
+    check(section == SECTION, f"the package's section is {section}, not {SECTION} (for {CATEGORY})")
+
+
+def purge(root, command, search_path):
+    """dpkg --purge in the fresh root: nothing of the package may stay."""
+    run(command + ["--purge", COMMAND], env=dict(os.environ, PATH=search_path))
+    admin = os.path.join(root, "var", "lib", "dpkg")
+    left = [os.path.relpath(os.path.join(folder, name), root)
+            for folder, dirs, files in os.walk(root) if not folder.startswith(admin)
+            for name in dirs + files if not os.path.join(folder, name).startswith(admin)]
+    check(sorted(left) == ["var", "var/lib"], f"purging the package left {sorted(left)}")
 
 
 def check_no_runpath(program):
@@ -148,10 +174,12 @@ def test(cpack, build_dir):
     installed.require("dpkg", "dpkg-deb", "dpkg-query", "readelf")
     with tempfile.TemporaryDirectory(prefix="kx-deb-") as scratch:
         deb = installed.build_package(cpack, build_dir, os.path.join(scratch, "out"))
-        depends = check_fields(deb, build_dir)
+        depends, section = check_fields(deb, build_dir)
         check_contents(deb)
-        program = install_into_fresh_root(deb, depends, scratch)
+        program, command, search_path = install_into_fresh_root(deb, depends, scratch)
         check_no_runpath(program)
+        check_category(os.path.join(scratch, "root"), section)
+        purge(os.path.join(scratch, "root"), command, search_path)
 
 
 if __name__ == "__main__":
