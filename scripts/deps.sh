@@ -8,6 +8,7 @@
 #                             the program with, and the package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
+#   scripts/deps.sh --list TASK...   prints the packages of the tasks, installs nothing
 set -euo pipefail
 
 # libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing; the
@@ -20,6 +21,12 @@ test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xk
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 
+list_only=false
+if [ "${1:-}" = --list ]; then
+    list_only=true
+    shift
+fi
+
 wanted=("${build_packages[@]}")
 for task in "$@"; do
     case "$task" in
@@ -31,6 +38,11 @@ for task in "$@"; do
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
     esac
 done
+
+if $list_only; then
+    printf '%s\n' "${wanted[@]}" | sort -u
+    exit 0
+fi
 
 missing=()
 for package in "${wanted[@]}"; do
