@@ -43,14 +43,17 @@ foreach(path IN LISTS listed)
     list(APPEND relative_paths "${relative}")
 endforeach()
 
+# The package brings all its files at once, so the program alone tells.
 find_program(dpkg_query dpkg-query)
 if(dpkg_query)
     foreach(relative IN LISTS relative_paths)
-        execute_process(COMMAND "${dpkg_query}" --search "${prefix}/${relative}" RESULT_VARIABLE not_owned
-                        OUTPUT_QUIET ERROR_QUIET)
-        if(not_owned EQUAL 0)
-            message(FATAL_ERROR "${prefix}/${relative} belongs to a Debian package: remove it with "
-                                "`sudo apt remove kronolux`. Nothing was removed.")
+        if(relative MATCHES "/kronolux$" AND NOT relative MATCHES "^bin/")
+            execute_process(COMMAND "${dpkg_query}" --search "${prefix}/${relative}" RESULT_VARIABLE not_owned
+                            OUTPUT_QUIET ERROR_QUIET)
+            if(not_owned EQUAL 0)
+                message(FATAL_ERROR "${prefix}/${relative} belongs to a Debian package: remove it with "
+                                    "`sudo apt remove kronolux`. Nothing was removed.")
+            endif()
         endif()
     endforeach()
 endif()

@@ -22,8 +22,11 @@ add_test(NAME install_uninstall
 # Debian's lintian on the package.
 add_test(NAME install_lintian
     COMMAND ${kx_install_python} ${kx_install_scripts}/check_lintian.py ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
+# Every install and package build writes the build folder's install manifest,
+# which the uninstall reads: one at a time.
 set_tests_properties(install_layout install_validate install_deb install_uninstall install_lintian PROPERTIES
     LABELS install
+    RESOURCE_LOCK kx_install_manifest
     SKIP_RETURN_CODE 77
     TIMEOUT 180
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

@@ -8,10 +8,11 @@ build is installed into two prefixes and packed with cpack in between (each
 run writes the build folder's manifest again); uninstalling one prefix must
 leave the other whole, and afterwards each prefix must be exactly as it was
 before: no file and no folder of Kronolux left, nothing of the other program
-gone. Where the test runs as a normal user who may use sudo without a
-password, one install goes in with sudo, as the README's /usr/local route
-does; the user's next install and cpack run must still work, and the build
-folder must hold nothing that root owns.
+gone. Files that dpkg says belong to a package are refused. Where the test
+runs as a normal user who may use sudo without a password, one install goes
+in with sudo, as the README's /usr/local route does; the user's next install
+and cpack run must still work, and the build folder must hold nothing that
+root owns.
 
 Usage: check_uninstall.py <cmake> <cpack> <build folder>
 """
@@ -74,6 +75,20 @@ def root_owned(build_dir):
     return owned
 
 
+def refused_as_package_files(cmake, uninstall, prefix, scratch):
+    """Runs the uninstall with a dpkg-query that owns every file; whether it refused."""
+    fake_bin = os.path.join(scratch, "fake-bin")
+    os.makedirs(fake_bin, exist_ok=True)
+    fake = os.path.join(fake_bin, "dpkg-query")
+    with open(fake, "w", encoding="utf-8") as script:
+        script.write("#!/bin/sh\necho \"kronolux: $2\"\n")
+    os.chmod(fake, 0o755)
+    env = dict(os.environ, PATH=fake_bin + os.pathsep + os.environ.get("PATH", os.defpath))
+    result = subprocess.run([cmake, "-D", f"PREFIX={prefix}", "-P", uninstall], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return result.returncode != 0 and "apt remove kronolux" in result.stdout
+
+
 def test(cmake, cpack, build_dir):
     uninstall = os.path.join(build_dir, "uninstall.cmake")
     check(os.path.isfile(uninstall), f"the build folder has no {uninstall}")
@@ -97,6 +112,13 @@ def test(cmake, cpack, build_dir):
             installed.install(cmake, build_dir, second)
             installed.install(cmake, build_dir, fresh)
             check(os.path.lexists(os.path.join(first, "bin", COMMAND)), "the first install is gone")
+
+            # Files a Debian package owns are dpkg's to remove: the uninstall
+            # refuses them and removes nothing.
+            owned = refused_as_package_files(cmake, uninstall, first, scratch)
+            check(owned, "uninstall.cmake removed files that dpkg says belong to a package")
+            check(os.path.isfile(os.path.join(first, installed.PROGRAM_DIR, COMMAND)),
+                  "the refused uninstall removed the program")
 
             run(sudo + [cmake, "-D", f"PREFIX={first}", "-P", uninstall])
             check_back_to(first, before_first)
