@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void messageBoxTakesKeysWhileTimersTick_data();
     void messageBoxTakesKeysWhileTimersTick();
     void focusComesBackAfterMessageBox();
+    void boxOpensCentredWithRoomForItsTitle_data();
+    void boxOpensCentredWithRoomForItsTitle();
     void innerBoxGivesKeysBackToOuterBox();
 };
 
@@ -763,6 +768,7 @@ struct OpenBox
     int openBoxes = 0;
     int ticksWhileOpen = 0;
     bool stayedOpen = false;
+    QRect geometry;
 };
 
 // Watches for the modal box from inside its event loop; once the box has
@@ -802,6 +808,7 @@ void closeBoxWhenReady(QObject *context, const std::function<void(QMessageBox *)
         open.focusOnOk = focusOnOk;
         open.openBoxes = Application->OpenBoxes();
         open.ticksWhileOpen = ticks - *ticksAtOpen;
+        open.geometry = box->geometry();
         close(box);
         if (box->isVisible()) {
             open.stayedOpen = true;
@@ -889,6 +896,58 @@ void PlatformTest::focusComesBackAfterMessageBox()
     QVERIFY(!open.stayedOpen);
     QTRY_VERIFY(form.isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), keys);
+}
+
+void PlatformTest::boxOpensCentredWithRoomForItsTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("time query") << u"Kronolux"_s << false << u"Time: 00:00:00"_s;
+    QTest::newRow("time out") << u"Kronolux"_s << false << u"Time out!!!"_s;
+    QTest::newRow("error") << u"Kronolux"_s << true << u"'x' ist kein gültiger Integerwert"_s;
+    QTest::newRow("long name") << u"Kronolux-nightly-with-a-long-name"_s << false << u"Time: 01:02:03"_s;
+}
+
+void PlatformTest::boxOpensCentredWithRoomForItsTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, error);
+    QFETCH(QString, text);
+    TForm form;
+    auto *keys = new TButton(&form);
+    keys->SetBounds(0, 0, 40, 20);
+    form.FinishLayout();
+    form.setFixedSize(782, 289);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // Away from the screen's centre, where a box without its window would open.
+    form.move(30, 40);
+    Application->SetTitle(title);
+    const auto restoreTitle = qScopeGuard([] { Application->SetTitle({}); });
+
+    int ticks = 0;
+    OpenBox open;
+    closeBoxWhenReady(
+        this, [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); }, open, ticks, 0);
+    if (error) {
+        Dispatch([&text] { throw EConvertError(text); });
+    } else {
+        ShowMessage(text);
+    }
+    QVERIFY(open.seen);
+    QCOMPARE(open.caption, title);
+    const QPoint offset = open.geometry.center() - form.geometry().center();
+    QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+             qPrintable(u"the box's centre lies %1, %2 from the window's"_s.arg(offset.x()).arg(offset.y())));
+    // A frame's title face is larger and bold; three boxes of 30 pixels on
+    // each side leave the centred title whole.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 2 * 3 * 30;
+    QVERIFY2(open.geometry.width() >= needed,
+             qPrintable(u"the box is %1 pixels wide, its title needs %2"_s.arg(open.geometry.width()).arg(needed)));
 }
 
 void PlatformTest::innerBoxGivesKeysBackToOuterBox()
