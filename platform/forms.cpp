@@ -2,6 +2,7 @@
 // The application object and the modal boxes on Qt.
 #include "forms.h"
 
+#include "fixed_frame.h"
 #include "x11_keyboard.h"
 
 #include <QApplication>
@@ -147,6 +148,7 @@ void TApplication::ShowMessageBox(const MessageBoxRecord &box)
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setDefaultButton(QMessageBox::Ok);
     makeRoomForTitle(dialog);
+    GuardFixedFrame(&dialog);
     // Take the keyboard as soon as the box is up, even where no window
     // manager hands it over.
     QTimer::singleShot(0, &dialog, [&dialog] {
