@@ -16,7 +16,6 @@ The frame is judged from mutter's own output, the screen of the X server
 it runs in; the window's state from what mutter sets on it in Xwayland."""
 
 import shutil
-import subprocess
 import time
 
 import harness
