@@ -1002,26 +1002,34 @@ class Mutter:
         env.pop("QT_QPA_PLATFORM", None)
         return env
 
-    def launch(self, arguments=(), timeout=30):
+    def launch(self, arguments=(), timeout=30, attempts=3):
         """Starts the program in the GNOME session and waits for its window;
         it becomes the desktop's worked copy, with its window on Xwayland as
-        `client`."""
+        `client`.
+
+        Now and then mutter leaves a new X11 window unmanaged for good when
+        it is made while a look at Xwayland is open (see xwayland()). The
+        program has then made and mapped its window and waits; that copy is
+        ended and another one started, `attempts` times at most."""
         desktop = self.desktop
         cwd = os.path.join(desktop.workdir, "cwd")
         os.makedirs(cwd, exist_ok=True)
-        desktop.launches += 1
-        log_name = f"{desktop.name}-program-{desktop.launches}"
-        process = desktop.start_process([desktop.program, *arguments], log_name, self.client_env(), cwd)
-        instance = Instance(process, desktop.log_path(log_name))
-        desktop.instances.append(instance)
-        deadline = time.monotonic() + timeout
-        while True:
-            check(instance.alive(), f"the program ended with code {process.poll()} before its window showed")
-            found = [w for w, title in self.client_windows(instance.pid) if title == MAIN_TITLE]
+        for attempt in range(attempts):
+            desktop.launches += 1
+            log_name = f"{desktop.name}-program-{desktop.launches}"
+            process = desktop.start_process([desktop.program, *arguments], log_name, self.client_env(), cwd)
+            instance = Instance(process, desktop.log_path(log_name))
+            deadline = time.monotonic() + timeout / attempts
+            found = []
+            while not found and time.monotonic() < deadline:
+                check(instance.alive(), f"the program ended with code {process.poll()} before its window showed")
+                time.sleep(0.25)
+                found = [w for w, title in self.client_windows(instance.pid) if title == MAIN_TITLE]
             if found:
                 break
-            check(time.monotonic() < deadline, f'no window "{MAIN_TITLE}" showed on mutter within {timeout} s')
-            time.sleep(0.1)
+            desktop.stop(process)
+        check(found, f'no window "{MAIN_TITLE}" showed on mutter in {attempts} starts within {timeout} s')
+        desktop.instances.append(instance)
         instance.client = found[0]
         instance.window = self.window
         x, y, width, height = self.place_of(instance.client)
