@@ -4,6 +4,7 @@
 // releases lost to a modal box.
 #include "form_window.h"
 
+#include "fixed_frame.h"
 #include "keys.h"
 #include "large_text.h"
 #include "windowed_controls.h"
@@ -26,6 +27,7 @@ TForm::TForm(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(formFont.ToQFont());
+    GuardFixedFrame(this);
 }
 
 void TForm::SetCaption(const QString &value)

@@ -2,17 +2,82 @@
 // The application object and the modal boxes on Qt.
 #include "forms.h"
 
+#include "fixed_frame.h"
 #include "x11_keyboard.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
+
 TApplication theApplication;
+
+// A window frame sets the title between its boxes: a menu or icon on one
+// side, up to three boxes on the other, the title centred. A box no wider
+// than its text has "kronolux" cut to "kro…" there, or to "…". It is made
+// wide enough for the title in a frame's larger, bold face, with room for
+// three boxes on either side.
+constexpr int FrameBoxesWidth = 96;
+
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid) {
+        return;
+    }
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    if (titleFont.pixelSize() > 0) {
+        titleFont.setPixelSize(titleFont.pixelSize() * 5 / 4);
+    } else {
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    }
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 2 * FrameBoxesWidth;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+// A message box that opens centred over its window. Qt's own placement
+// guesses the frame (ten pixels a side, forty on top) where it sees one with
+// no side borders, as GNOME draws them, and so puts the box ten pixels to the
+// left of the centre and forty above it. This one centres its client area on
+// the window's once it has its final size, before it is first shown: the
+// title bars above the two are alike, so the frames are centred too.
+class CentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!over || !over->isVisible()) {
+            return;
+        }
+        QRect place(QPoint(), size());
+        place.moveCenter(over->geometry().center());
+        if (const QScreen *screen = over->screen()) {
+            const QRect area = screen->availableGeometry();
+            place.moveRight(std::min(place.right(), area.right()));
+            place.moveBottom(std::min(place.bottom(), area.bottom()));
+            place.moveLeft(std::max(place.left(), area.left()));
+            place.moveTop(std::max(place.top(), area.top()));
+        }
+        setGeometry(place);
+    }
+};
+
 } // namespace
 
 TApplication *Application = &theApplication;
@@ -75,10 +140,15 @@ void TApplication::ShowMessageBox(const MessageBoxRecord &box)
     // The window that has the keys now gets them back when the box closes:
     // the main form, or a box beneath this one that is still open.
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    QMessageBox dialog(box.error ? QMessageBox::Critical : QMessageBox::NoIcon, box.caption, box.text, QMessageBox::Ok,
-                       mainForm);
+    // The box opens centred over the main form (or, with none, over the
+    // window in front), and the desktop keeps it in front of that window.
+    QWidget *const over = mainForm ? mainForm : previous.data();
+    CentredMessageBox dialog(box.error ? QMessageBox::Critical : QMessageBox::NoIcon, box.caption, box.text,
+                             QMessageBox::Ok, over ? over->window() : nullptr);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setDefaultButton(QMessageBox::Ok);
+    makeRoomForTitle(dialog);
+    GuardFixedFrame(&dialog);
     // Take the keyboard as soon as the box is up, even where no window
     // manager hands it over.
     QTimer::singleShot(0, &dialog, [&dialog] {

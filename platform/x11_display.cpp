@@ -11,58 +11,66 @@
 // Qt takes is known only afterwards, so the switch is set wherever xcb may be
 // taken and taken back where it was not.
 //
+// In a GNOME session Qt 6 takes Wayland even where Xwayland is there too,
+// and mutter draws frames for X11 windows only: on Wayland the window would
+// wear Qt's stand-in title bar instead of the desktop's own. So there, and
+// only where the user asked for no platform, xcb is asked for first, as Qt 5
+// did on GNOME, with wayland behind it should the X display fail.
+//
 // The X server's event time stamps tell when a key went down or came up,
 // however late the program gets to the event; on Linux they count the same
 // milliseconds as the tick count.
 #include "x11_display.h"
 
+#include "qt_options.h"
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace {
 
 [[maybe_unused]] bool switchSetHere = false;
+[[maybe_unused]] bool platformSetHere = false;
 
-[[maybe_unused]] bool isOption(const char *argument, QByteArrayView name)
+// The platform the user asked for: -platform on the command line, else
+// QT_QPA_PLATFORM; null where neither names one.
+[[maybe_unused]] QByteArray askedPlatform(const ArgumentSplit &arguments)
 {
-    QByteArrayView given(argument);
-    // Qt takes "--name" for "-name".
-    if (given.startsWith("--")) {
-        given = given.sliced(1);
+    const QString given = QtOptionValue(arguments, u"platform");
+    if (!given.isNull()) {
+        return given.toLocal8Bit();
     }
-    return given == name;
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    return asked.isEmpty() ? QByteArray() : asked;
 }
 
-// The value of a Qt option that takes one ("-platform xcb"), or null.
-[[maybe_unused]] QByteArray optionValue(int argc, char *argv[], QByteArrayView name)
+[[maybe_unused]] bool namesXDisplay(const ArgumentSplit &arguments)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] && isOption(argv[i], name)) {
-            return QByteArray(argv[i + 1]);
-        }
-    }
-    return {};
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !QtOptionValue(arguments, u"display").isNull();
+}
+
+// XDG_CURRENT_DESKTOP is a list such as "GNOME", "ubuntu:GNOME" or
+// "GNOME-Classic:GNOME".
+[[maybe_unused]] bool inGnomeSession()
+{
+    const QList<QByteArray> desktops = qgetenv("XDG_CURRENT_DESKTOP").split(':');
+    return std::any_of(desktops.cbegin(), desktops.cend(),
+                       [](const QByteArray &desktop) { return desktop.trimmed().toLower() == "gnome"; });
 }
 
 // Whether Qt may run the program on xcb: a platform asked for ("xcb",
 // "wayland;xcb", "xcb:option") names it, or none is asked for and an X
 // display is named.
-[[maybe_unused]] bool mayRunOnXcb(int argc, char *argv[])
+[[maybe_unused]] bool mayRunOnXcb(const QByteArray &asked, const ArgumentSplit &arguments)
 {
-    QByteArray asked = optionValue(argc, argv, "-platform");
-    if (asked.isNull()) {
-        asked = qgetenv("QT_QPA_PLATFORM");
-    }
     if (!asked.isEmpty()) {
-        for (const QByteArray &choice : asked.split(';')) {
-            if (choice.split(':').constFirst().trimmed() == "xcb") {
-                return true;
-            }
-        }
-        return false;
+        const QList<QByteArray> choices = asked.split(';');
+        return std::any_of(choices.cbegin(), choices.cend(),
+                           [](const QByteArray &choice) { return choice.split(':').constFirst().trimmed() == "xcb"; });
     }
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !optionValue(argc, argv, "-display").isNull();
+    return namesXDisplay(arguments);
 }
 
 } // namespace
@@ -70,7 +78,14 @@ namespace {
 void PrepareX11Display([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && mayRunOnXcb(argc, argv)) {
+    const ArgumentSplit arguments = SplitQtArguments(ArgumentsOf(argc, argv));
+    QByteArray asked = askedPlatform(arguments);
+    if (asked.isNull() && inGnomeSession() && namesXDisplay(arguments)) {
+        asked = QByteArrayLiteral("xcb;wayland");
+        qputenv("QT_QPA_PLATFORM", asked);
+        platformSetHere = true;
+    }
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && mayRunOnXcb(asked, arguments)) {
         qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
         switchSetHere = true;
     }
@@ -80,6 +95,10 @@ void PrepareX11Display([[maybe_unused]] int argc, [[maybe_unused]] char *argv[])
 void SettleX11Display()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    if (platformSetHere) {
+        qunsetenv("QT_QPA_PLATFORM");
+        platformSetHere = false;
+    }
     if (switchSetHere && QGuiApplication::platformName() != QLatin1String("xcb")) {
         qunsetenv("QT_XCB_NO_MITSHM");
         switchSetHere = false;

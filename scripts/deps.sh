@@ -5,7 +5,8 @@
 #   scripts/deps.sh run     + Qt's Wayland plugin, and a virtual X server (with
 #                             python-xlib to picture the window) for machines without a display
 #   scripts/deps.sh test    + the X and Wayland tools the end-to-end tests drive
-#                             the program with, and the package checkers
+#                             the program with (weston; GNOME's mutter with
+#                             Xwayland), and the package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
 #   scripts/deps.sh --list TASK...   prints the packages of the tasks, installs nothing
@@ -17,7 +18,7 @@ build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools 
     libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file)
 run_packages=(qt6-wayland xvfb xauth python3-xlib)
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
-    weston desktop-file-utils appstream fakeroot lintian)
+    weston mutter xwayland dbus-daemon desktop-file-utils appstream fakeroot lintian)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 

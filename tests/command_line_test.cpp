@@ -44,6 +44,16 @@ void CommandLineTest::reply_data()
                                                  u"-name"_s,        u"kx"_s,
                                                  u"-widgetcount"_s, u"-qmljsdebugger=port:1234"_s}
                                   << true << 0 << QString() << QString();
+    QTest::newRow("the xcb platform's options")
+        << QStringList{u"-nograb"_s, u"-dograb"_s, u"-visual"_s, u"0x21"_s, u"--name"_s, u"kx"_s} << true << 0
+        << QString() << QString();
+    QTest::newRow("X11 names of Qt's window options")
+        << QStringList{u"-geometry"_s, u"+10+10"_s, u"-title"_s, u"Timer"_s, u"-icon"_s, u"kx.png"_s} << true << 0
+        << QString() << QString();
+    QTest::newRow("options the widgets take and ignore")
+        << QStringList{u"-qdevel"_s, u"-qdebug"_s, u"-testability"_s} << true << 0 << QString() << QString();
+    QTest::newRow("debugger's port as the next argument")
+        << QStringList{u"-qmljsdebugger"_s, u"port:1234"_s} << true << 0 << QString() << QString();
     QTest::newRow("Qt's option with two dashes")
         << QStringList{u"--platform"_s, u"offscreen"_s} << true << 0 << QString() << QString();
     QTest::newRow("unknown long option")
@@ -59,6 +69,10 @@ void CommandLineTest::reply_data()
                           << u"kronolux: unexpected argument 'times.txt'\n"_s;
     QTest::newRow("Qt option without its value")
         << QStringList{u"-reverse"_s, u"-session"_s} << false << 2 << QString() << u"option '-session' needs a value"_s;
+    QTest::newRow("xcb option without its value")
+        << QStringList{u"-nograb"_s, u"-visual"_s} << false << 2 << QString() << u"option '-visual' needs a value"_s;
+    QTest::newRow("help before a Qt option without its value")
+        << QStringList{u"--help"_s, u"-display"_s} << false << 0 << usage << QString();
 }
 
 void CommandLineTest::reply()

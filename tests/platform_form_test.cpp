@@ -3,10 +3,12 @@
 // tab order and focus, the window's frame, size and place, and controls that
 // repaint only when a property really changes.
 #include "control_fixtures.h"
+#include "fixed_frame.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void windowHasDialogFrame();
     void windowIsCentredWhenShown_data();
     void windowIsCentredWhenShown();
+    void ownTitleBarLeavesWindowAsItIs_data();
+    void ownTitleBarLeavesWindowAsItIs();
 
     // Repaints.
     void controlRepaintsOnlyOnChange_data();
@@ -367,6 +371,53 @@ void PlatformFormTest::windowIsCentredWhenShown()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(form.pos(), QPoint(std::max(0, (screen.width() - form.width()) / 2),
                                 std::max(0, (screen.height() - form.height()) / 2)));
+}
+
+void PlatformFormTest::ownTitleBarLeavesWindowAsItIs_data()
+{
+    // The state a title bar asks for, whether Qt draws that title bar (as on
+    // weston) or the desktop does, and the state the window is left in.
+    QTest::addColumn<Qt::WindowStates>("asked");
+    QTest::addColumn<bool>("qtDrawsFrame");
+    QTest::addColumn<Qt::WindowStates>("after");
+    QTest::newRow("maximised, Qt's title bar")
+        << Qt::WindowStates(Qt::WindowMaximized) << true << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("full screen, Qt's title bar")
+        << Qt::WindowStates(Qt::WindowFullScreen) << true << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("minimised, Qt's title bar")
+        << Qt::WindowStates(Qt::WindowMinimized) << true << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximised, the desktop's frame")
+        << Qt::WindowStates(Qt::WindowMaximized) << false << Qt::WindowStates(Qt::WindowMaximized);
+}
+
+void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
+{
+    QFETCH(Qt::WindowStates, asked);
+    QFETCH(bool, qtDrawsFrame);
+    QFETCH(Qt::WindowStates, after);
+
+    TForm form;
+    addPicture(&form, u"picture"_s, {0, 0, 300, 100}, Qt::gray);
+    auto *keys = new TButton(&form);
+    keys->SetBounds(10, 10, 40, 20);
+    form.FinishLayout();
+    GuardFixedFrame(&form, [qtDrawsFrame](const QWidget *) { return qtDrawsFrame; });
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect place = form.geometry();
+
+    // As Qt's title bar asks: straight on the window, and the platform
+    // applies it.
+    form.windowHandle()->setWindowStates(asked);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(form.windowHandle()->windowStates(), after);
+    QVERIFY(form.isVisible());
+    if (after == Qt::WindowNoState) {
+        QCOMPARE(form.geometry(), place);
+        QCOMPARE(form.focusWidget(), keys);
+    }
 }
 
 // ---- repaints ----

@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void messageBoxTakesKeysWhileTimersTick_data();
     void messageBoxTakesKeysWhileTimersTick();
     void focusComesBackAfterMessageBox();
+    void boxOpensCentredWithRoomForItsTitle_data();
+    void boxOpensCentredWithRoomForItsTitle();
     void innerBoxGivesKeysBackToOuterBox();
 };
 
@@ -277,61 +282,98 @@ private:
 
 void PlatformTest::x11DisplaySetUp_data()
 {
-    // The switch to draw over the X connection, QT_XCB_NO_MITSHM: what the
-    // user set (null: nothing), the platform asked for in QT_QPA_PLATFORM,
-    // DISPLAY, the program's arguments, and the switch afterwards.
+    // What the user set for the switch to draw over the X connection,
+    // QT_XCB_NO_MITSHM (null: nothing), the platform asked for in
+    // QT_QPA_PLATFORM, XDG_CURRENT_DESKTOP, DISPLAY and the program's
+    // arguments; then the switch and the platform the application object
+    // is given.
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("desktop");
     QTest::addColumn<QByteArray>("display");
     QTest::addColumn<QList<QByteArray>>("arguments");
     QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QByteArray>("platformAfter");
     const QList<QByteArray> none;
-    QTest::newRow("no choice made, xcb") << QByteArray() << QByteArray("xcb") << QByteArray(":0") << none
-                                         << QByteArray("1");
-    QTest::newRow("shared memory wanted")
-        << QByteArray("0") << QByteArray("xcb") << QByteArray(":0") << none << QByteArray("0");
+    const QByteArray unset;
+    const QByteArray xcbFirst("xcb;wayland");
+    QTest::newRow("no choice made, xcb") << unset << QByteArray("xcb") << unset << QByteArray(":0") << none
+                                         << QByteArray("1") << QByteArray("xcb");
+    QTest::newRow("shared memory wanted") << QByteArray("0") << QByteArray("xcb") << unset << QByteArray(":0") << none
+                                          << QByteArray("0") << QByteArray("xcb");
     QTest::newRow("no platform asked, X display")
-        << QByteArray() << QByteArray() << QByteArray(":0") << none << QByteArray("1");
-    QTest::newRow("xcb among others") << QByteArray() << QByteArray("wayland;xcb") << QByteArray(":0") << none
-                                      << QByteArray("1");
-    QTest::newRow("xcb with an option") << QByteArray() << QByteArray("xcb:x=1") << QByteArray(":0") << none
-                                        << QByteArray("1");
-    QTest::newRow("Wayland asked") << QByteArray() << QByteArray("wayland") << QByteArray(":0") << none << QByteArray();
-    QTest::newRow("offscreen asked") << QByteArray() << QByteArray("offscreen") << QByteArray(":0") << none
-                                     << QByteArray();
-    QTest::newRow("Wayland only") << QByteArray() << QByteArray() << QByteArray() << none << QByteArray();
+        << unset << unset << unset << QByteArray(":0") << none << QByteArray("1") << unset;
+    QTest::newRow("xcb among others") << unset << QByteArray("wayland;xcb") << unset << QByteArray(":0") << none
+                                      << QByteArray("1") << QByteArray("wayland;xcb");
+    QTest::newRow("xcb with an option") << unset << QByteArray("xcb:x=1") << unset << QByteArray(":0") << none
+                                        << QByteArray("1") << QByteArray("xcb:x=1");
+    QTest::newRow("Wayland asked") << unset << QByteArray("wayland") << unset << QByteArray(":0") << none << unset
+                                   << QByteArray("wayland");
+    QTest::newRow("offscreen asked") << unset << QByteArray("offscreen") << unset << QByteArray(":0") << none << unset
+                                     << QByteArray("offscreen");
+    QTest::newRow("Wayland only") << unset << unset << unset << unset << none << unset << unset;
     QTest::newRow("display named by argument")
-        << QByteArray() << QByteArray() << QByteArray() << QList<QByteArray>{"-display", ":1"} << QByteArray("1");
-    QTest::newRow("Wayland asked by argument") << QByteArray() << QByteArray("xcb") << QByteArray(":0")
-                                               << QList<QByteArray>{"--platform", "wayland"} << QByteArray();
-    QTest::newRow("xcb asked by argument") << QByteArray() << QByteArray("wayland") << QByteArray()
-                                           << QList<QByteArray>{"-platform", "xcb"} << QByteArray("1");
+        << unset << unset << unset << unset << QList<QByteArray>{"-display", ":1"} << QByteArray("1") << unset;
+    QTest::newRow("Wayland asked by argument")
+        << unset << QByteArray("xcb") << unset << QByteArray(":0") << QList<QByteArray>{"--platform", "wayland"}
+        << unset << QByteArray("xcb");
+    QTest::newRow("xcb asked by argument")
+        << unset << QByteArray("wayland") << unset << unset << QList<QByteArray>{"-platform", "xcb"} << QByteArray("1")
+        << QByteArray("wayland");
+    QTest::newRow("the last -platform counts")
+        << unset << unset << unset << QByteArray(":0") << QList<QByteArray>{"-platform", "xcb", "-platform", "wayland"}
+        << unset << unset;
+    QTest::newRow("-platform as another option's value")
+        << unset << QByteArray("wayland") << unset << QByteArray(":0")
+        << QList<QByteArray>{"-qwindowtitle", "-platform", "xcb"} << unset << QByteArray("wayland");
+    // GNOME: xcb first where an X display is there and nobody chose.
+    QTest::newRow("GNOME with an X display")
+        << unset << unset << QByteArray("GNOME") << QByteArray(":0") << none << QByteArray("1") << xcbFirst;
+    QTest::newRow("GNOME among the desktops")
+        << unset << unset << QByteArray("ubuntu:GNOME") << QByteArray(":0") << none << QByteArray("1") << xcbFirst;
+    QTest::newRow("GNOME, display by argument") << unset << unset << QByteArray("gnome") << unset
+                                                << QList<QByteArray>{"-display", ":1"} << QByteArray("1") << xcbFirst;
+    QTest::newRow("GNOME without X") << unset << unset << QByteArray("GNOME") << unset << none << unset << unset;
+    QTest::newRow("GNOME, Wayland asked") << unset << QByteArray("wayland") << QByteArray("GNOME") << QByteArray(":0")
+                                          << none << unset << QByteArray("wayland");
+    QTest::newRow("GNOME, Wayland asked by argument") << unset << unset << QByteArray("GNOME") << QByteArray(":0")
+                                                      << QList<QByteArray>{"-platform", "wayland"} << unset << unset;
+    QTest::newRow("KDE with an X display")
+        << unset << unset << QByteArray("KDE") << QByteArray(":0") << none << QByteArray("1") << unset;
 }
 
 void PlatformTest::x11DisplaySetUp()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, desktop);
     QFETCH(QByteArray, display);
     QFETCH(QList<QByteArray>, arguments);
     QFETCH(QByteArray, after);
+    QFETCH(QByteArray, platformAfter);
     QByteArray result;
+    QByteArray platformResult;
     {
         EnvironmentPatch environment;
         environment.set("QT_XCB_NO_MITSHM", before);
         environment.set("QT_QPA_PLATFORM", platform);
+        environment.set("XDG_CURRENT_DESKTOP", desktop);
         environment.set("DISPLAY", display);
         Arguments program(arguments);
         PrepareX11Display(program.argc(), program.argv());
         result = qgetenv("QT_XCB_NO_MITSHM");
+        platformResult = qgetenv("QT_QPA_PLATFORM");
         // This test runs on the offscreen platform: what was set for xcb goes again.
         SettleX11Display();
         QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), before);
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
     QCOMPARE(result, after);
+    QCOMPARE(platformResult, platformAfter);
 #else
     QCOMPARE(result, before);
+    QCOMPARE(platformResult, platform);
 #endif
     // Without an X connection the keyboard set-up asks nothing of anyone.
     QVERIFY(!EnableDetectableAutoRepeat());
@@ -726,6 +768,7 @@ struct OpenBox
     int openBoxes = 0;
     int ticksWhileOpen = 0;
     bool stayedOpen = false;
+    QRect geometry;
 };
 
 // Watches for the modal box from inside its event loop; once the box has
@@ -765,6 +808,7 @@ void closeBoxWhenReady(QObject *context, const std::function<void(QMessageBox *)
         open.focusOnOk = focusOnOk;
         open.openBoxes = Application->OpenBoxes();
         open.ticksWhileOpen = ticks - *ticksAtOpen;
+        open.geometry = box->geometry();
         close(box);
         if (box->isVisible()) {
             open.stayedOpen = true;
@@ -852,6 +896,58 @@ void PlatformTest::focusComesBackAfterMessageBox()
     QVERIFY(!open.stayedOpen);
     QTRY_VERIFY(form.isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), keys);
+}
+
+void PlatformTest::boxOpensCentredWithRoomForItsTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("time query") << u"Kronolux"_s << false << u"Time: 00:00:00"_s;
+    QTest::newRow("time out") << u"Kronolux"_s << false << u"Time out!!!"_s;
+    QTest::newRow("error") << u"Kronolux"_s << true << u"'x' ist kein gültiger Integerwert"_s;
+    QTest::newRow("long name") << u"Kronolux-nightly-with-a-long-name"_s << false << u"Time: 01:02:03"_s;
+}
+
+void PlatformTest::boxOpensCentredWithRoomForItsTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, error);
+    QFETCH(QString, text);
+    TForm form;
+    auto *keys = new TButton(&form);
+    keys->SetBounds(0, 0, 40, 20);
+    form.FinishLayout();
+    form.setFixedSize(782, 289);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // Away from the screen's centre, where a box without its window would open.
+    form.move(30, 40);
+    Application->SetTitle(title);
+    const auto restoreTitle = qScopeGuard([] { Application->SetTitle({}); });
+
+    int ticks = 0;
+    OpenBox open;
+    closeBoxWhenReady(
+        this, [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); }, open, ticks, 0);
+    if (error) {
+        Dispatch([&text] { throw EConvertError(text); });
+    } else {
+        ShowMessage(text);
+    }
+    QVERIFY(open.seen);
+    QCOMPARE(open.caption, title);
+    const QPoint offset = open.geometry.center() - form.geometry().center();
+    QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
+             qPrintable(u"the box's centre lies %1, %2 from the window's"_s.arg(offset.x()).arg(offset.y())));
+    // A frame's title face is larger and bold; three boxes of 30 pixels on
+    // each side leave the centred title whole.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 2 * 3 * 30;
+    QVERIFY2(open.geometry.width() >= needed,
+             qPrintable(u"the box is %1 pixels wide, its title needs %2"_s.arg(open.geometry.width()).arg(needed)));
 }
 
 void PlatformTest::innerBoxGivesKeysBackToOuterBox()

@@ -32,6 +32,7 @@ Usage of a scenario: /usr/bin/python3 <scenario>.py <program> <artifact folder>
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
+import contextlib
 import glob
 import os
 import re
@@ -59,7 +60,7 @@ from xsession import (  # noqa: F401 - the scenarios read these names here
 )
 
 try:
-    from Xlib import X, Xatom, error as xerror  # noqa: F401 - xerror for the scenarios
+    from Xlib import X, Xatom, display as xdisplay, error as xerror, ext as xext  # noqa: F401 - xerror for the scenarios
     from Xlib.ext import xtest
     from Xlib.protocol import event as xevent
 except ImportError:  # pragma: no cover - reported as a skip
@@ -870,6 +871,256 @@ repeat-delay=300
         check(rate and delay, "weston-info shows no key repeat")
         return int(rate.group(1)), int(delay.group(1))
 
+
+
+class Mutter:
+    """mutter, GNOME's compositor, nested in a window of the desktop's X
+    server, with the Xwayland it starts for X11 clients: the program runs
+    with a GNOME session's environment (XDG_CURRENT_DESKTOP=GNOME,
+    XDG_SESSION_TYPE=wayland, both WAYLAND_DISPLAY and the DISPLAY of
+    Xwayland), as it would on a GNOME desktop.
+
+    mutter starts Xwayland on the first free display number, which its log
+    names. The program's windows are read from Xwayland as mutter manages
+    them (_NET_CLIENT_LIST, _NET_WM_STATE, _NET_FRAME_EXTENTS); their pixels,
+    frames included, from mutter's window on the desktop's X server, where
+    mutter's output lies 1:1. XTest on the desktop's server is the keyboard
+    and mouse that mutter hands on. Stopping mutter by its PID ends its
+    Xwayland too."""
+
+    SOCKET = "kx-e2e-mutter"
+    OUTPUT_SIZE = (1024, 640)
+    X_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.process = None
+        self.window = None  # mutter's window on the desktop's X server
+        self.runtime = None
+        self.x_display = None  # Xwayland's display name
+        self.xauthority = None
+
+    def start(self):
+        for tool in ("mutter", "Xwayland", "dbus-run-session"):
+            if shutil.which(tool) is None:
+                raise Skip(f"{tool} is not installed")
+        desktop = self.desktop
+        self.runtime = os.path.join(desktop.workdir, "mutter")
+        os.mkdir(self.runtime, 0o700)
+        log_name = f"{desktop.name}-mutter"
+        # A clean environment: no session of the user's leaks in. Settings
+        # stay in memory, so no dconf file is written.
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.runtime,
+            "DISPLAY": desktop.display_name,
+            "XAUTHORITY": desktop.env["XAUTHORITY"],
+            "XDG_RUNTIME_DIR": self.runtime,
+            "MUTTER_DEBUG_DUMMY_MODE_SPECS": "x".join(str(v) for v in self.OUTPUT_SIZE),
+        }
+        self.process = desktop.start_process(
+            ["dbus-run-session", "--", "mutter", "--nested", "--wayland", f"--wayland-display={self.SOCKET}"],
+            log_name, env)
+        log_path = desktop.log_path(log_name)
+
+        def up():
+            if self.process.poll() is not None:
+                return True
+            with open(log_path, encoding="utf-8", errors="replace") as log:
+                found = self.X_DISPLAY.search(log.read())
+            self.x_display = found.group(1) if found else None
+            auth = glob.glob(os.path.join(glob.escape(self.runtime), ".mutter-Xwaylandauth.*"))
+            self.xauthority = auth[0] if auth else None
+            return bool(self.x_display and self.xauthority and os.path.exists(os.path.join(self.runtime, self.SOCKET))
+                        and self._mutter_window())
+
+        check(desktop.wait_until(up, 30) and self.process.poll() is None,
+              f"mutter did not start (see {log_name}.log)")
+        self.window = self._mutter_window()
+        check(desktop.wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10),
+              "mutter's window did not map")
+        # Xwayland is up once it answers.
+        self._connect_xwayland(30).close()
+        self._bring_pointer_in()
+
+    @contextlib.contextmanager
+    def xwayland(self):
+        """A connection to Xwayland for one look. None is kept open: mutter
+        leaves X11 windows unmapped that are made while a connection opened
+        before them is still open, so each look has a connection of its own."""
+        connection = self._connect_xwayland(10)
+        try:
+            yield connection
+        finally:
+            connection.close()
+
+    def _mutter_window(self):
+        for window in self.desktop.root.query_tree().children:
+            geometry = window.get_geometry()
+            if (geometry.width, geometry.height) == self.OUTPUT_SIZE:
+                return window
+        return None
+
+    def _connect_xwayland(self, timeout):
+        """A connection to Xwayland, which answers once it is up. It speaks
+        the core protocol only: python-xlib's set-up of the extensions fails
+        on a second server that numbers their events otherwise."""
+        deadline = time.monotonic() + timeout
+        outer = os.environ.get("XAUTHORITY")
+        extensions = xext.__extensions__
+        while True:
+            os.environ["XAUTHORITY"] = self.xauthority
+            xext.__extensions__ = []
+            try:
+                return xdisplay.Display(self.x_display)
+            except Exception as error:  # not up yet
+                check(time.monotonic() < deadline, f"Xwayland on {self.x_display} did not answer: {error}")
+                time.sleep(0.2)
+            finally:
+                xext.__extensions__ = extensions
+                if outer is None:
+                    os.environ.pop("XAUTHORITY", None)
+                else:
+                    os.environ["XAUTHORITY"] = outer
+
+    def _bring_pointer_in(self):
+        """mutter takes the pointer's place only as the pointer enters its
+        window: a crossing from outside puts its pointer where the X one is."""
+        desktop = self.desktop
+        root = desktop.root.get_geometry()
+        width, height = self.OUTPUT_SIZE
+        for x, y in ((root.width - 1, root.height - 1), (width // 2, height // 2)):
+            xtest.fake_input(desktop.display, X.MotionNotify, x=x, y=y)
+            desktop.display.sync()
+            time.sleep(0.1)
+
+    def client_env(self):
+        """The environment of a program in a GNOME session on Wayland."""
+        env = dict(self.desktop.env, DISPLAY=self.x_display, XAUTHORITY=self.xauthority,
+                   WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime, XDG_CURRENT_DESKTOP="GNOME",
+                   XDG_SESSION_DESKTOP="gnome", XDG_SESSION_TYPE="wayland")
+        env.pop("QT_QPA_PLATFORM", None)
+        return env
+
+    def launch(self, arguments=(), timeout=30, attempts=3):
+        """Starts the program in the GNOME session and waits for its window;
+        it becomes the desktop's worked copy, with its window on Xwayland as
+        `client`.
+
+        Now and then mutter leaves a new X11 window unmanaged for good when
+        it is made while a look at Xwayland is open (see xwayland()). The
+        program has then made and mapped its window and waits; that copy is
+        ended and another one started, `attempts` times at most."""
+        desktop = self.desktop
+        cwd = os.path.join(desktop.workdir, "cwd")
+        os.makedirs(cwd, exist_ok=True)
+        for attempt in range(attempts):
+            desktop.launches += 1
+            log_name = f"{desktop.name}-program-{desktop.launches}"
+            process = desktop.start_process([desktop.program, *arguments], log_name, self.client_env(), cwd)
+            instance = Instance(process, desktop.log_path(log_name))
+            deadline = time.monotonic() + timeout / attempts
+            found = []
+            while not found and time.monotonic() < deadline:
+                check(instance.alive(), f"the program ended with code {process.poll()} before its window showed")
+                time.sleep(0.25)
+                found = [w for w, title in self.client_windows(instance.pid) if title == MAIN_TITLE]
+            if found:
+                break
+            desktop.stop(process)
+        check(found, f'no window "{MAIN_TITLE}" showed on mutter in {attempts} starts within {timeout} s')
+        desktop.instances.append(instance)
+        instance.client = found[0]
+        instance.window = self.window
+        x, y, width, height = self.place_of(instance.client)
+        instance.origin = (x, y)
+        instance.size = (width, height)
+        desktop.app = instance
+        x, y = BARE_BACKGROUND
+        drawn = desktop.wait_until(
+            lambda: is_grey(desktop.grab(area=(x, y, x + 1, y + 1)).pixel(x, y), tolerance=0), timeout)
+        check(drawn, f"the window was not drawn within {timeout} s")
+        return instance
+
+    # ---- windows as mutter manages them ----
+
+    def client_windows(self, pid=None):
+        """The windows of a process (of any, without `pid`) that mutter
+        manages, as (window id, title), oldest first."""
+        found = []
+        with self.xwayland() as d:
+            listed = d.screen().root.get_full_property(d.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+            for wid in (listed.value if listed else []):
+                window = d.create_resource_object("window", wid)
+                try:
+                    owner = window.get_full_property(d.intern_atom("_NET_WM_PID"), Xatom.CARDINAL)
+                    if pid is None or (owner is not None and owner.value[0] == pid):
+                        found.append((wid, xsession.title_of(d, window)))
+                except xerror.XError:
+                    continue
+        return found
+
+    def window_class(self, wid):
+        with self.xwayland() as d:
+            return (d.create_resource_object("window", wid).get_wm_class() or ("",))[0]
+
+    def place_of(self, wid):
+        """Where a client window lies in mutter's output: (x, y, width, height)."""
+        with self.xwayland() as d:
+            window = d.create_resource_object("window", wid)
+            geometry = window.get_geometry()
+            corner = window.translate_coords(d.screen().root, 0, 0)
+            return -corner.x, -corner.y, geometry.width, geometry.height
+
+    def frame_of(self, wid):
+        """The window with its frame in mutter's output: (x0, y0, x1, y1), and
+        the height of the frame's title bar."""
+        with self.xwayland() as d:
+            window = d.create_resource_object("window", wid)
+            extents = window.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        left, right, top, bottom = extents.value if extents else (0, 0, 0, 0)
+        x, y, width, height = self.place_of(wid)
+        return (x - left, y - top, x + width + right, y + height + bottom), top
+
+    def _atoms(self, wid, name):
+        with self.xwayland() as d:
+            prop = d.create_resource_object("window", wid).get_full_property(d.intern_atom(name), Xatom.ATOM)
+            return {d.get_atom_name(atom) for atom in (prop.value if prop else [])}
+
+    def state_of(self, wid):
+        """The atoms of _NET_WM_STATE by name."""
+        return self._atoms(wid, "_NET_WM_STATE")
+
+    def allowed_actions(self, wid):
+        """What mutter lets the user do with a window (_NET_WM_ALLOWED_ACTIONS), by name."""
+        return self._atoms(wid, "_NET_WM_ALLOWED_ACTIONS")
+
+    def title_of(self, wid):
+        with self.xwayland() as d:
+            return xsession.title_of(d, d.create_resource_object("window", wid))
+
+    def ask_maximize(self, wid, maximize=True):
+        """Asks mutter to maximise a window (or to restore it), as a task
+        bar's or a window menu's maximise does (_NET_WM_STATE, both
+        directions)."""
+        with self.xwayland() as d:
+            atom = d.intern_atom
+            message = xevent.ClientMessage(
+                window=d.create_resource_object("window", wid), client_type=atom("_NET_WM_STATE"),
+                data=(32, [1 if maximize else 0, atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                           atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0]))
+            d.screen().root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            d.sync()
+
+    def close(self, wid):
+        """Asks a window to close, as mutter's close box does."""
+        with self.xwayland() as d:
+            window = d.create_resource_object("window", wid)
+            message = xevent.ClientMessage(
+                window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+                data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=0)
+            d.sync()
 
 def run(scenario, start_program=True, wayland=False):
     """Runs one scenario: `scenario(desktop)`; argv: program, artifact folder.
