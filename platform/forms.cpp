@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -59,6 +60,12 @@ QString TApplication::Title() const
 
 void TApplication::ShowException(const Exception &error)
 {
+    // Ticks go on under an error box: a timer's handler that fails at every
+    // tick would otherwise stack one box per tick. While one is open, the
+    // errors raised under it are not shown again.
+    if (openErrorBoxes > 0) {
+        return;
+    }
     QString text = error.Message;
     if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
         text += QLatin1Char('.');
@@ -68,6 +75,13 @@ void TApplication::ShowException(const Exception &error)
 
 void TApplication::ShowMessageBox(const MessageBoxRecord &box)
 {
+    // An observer stands for the box while it runs.
+    ++openBoxes;
+    openErrorBoxes += box.error ? 1 : 0;
+    const auto closed = qScopeGuard([this, &box] {
+        --openBoxes;
+        openErrorBoxes -= box.error ? 1 : 0;
+    });
     if (messageBoxObserver) {
         messageBoxObserver(box);
         return;
@@ -88,9 +102,7 @@ void TApplication::ShowMessageBox(const MessageBoxRecord &box)
             ok->setFocus(Qt::ActiveWindowFocusReason);
         }
     });
-    ++openBoxes;
     dialog.exec();
-    --openBoxes;
     QWidget *const next = previous && previous->isVisible() ? previous.data() : mainForm;
     if (next && next->isVisible()) {
         next->activateWindow();
