@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Each key's own moment on Wayland: the program runs natively on weston and
-is frozen (SIGSTOP) for 0.3 s while the release that starts the clock, the
-press that stops it, or both, come in. It handles them late, and the clock
-stops all the same at the time between the keys, to within 20 ms (the keys
-pass through weston, which stamps them anew): it counts each key from the
-compositor's stamp, not from when it got to it."""
+"""Each key's own moment: the program is frozen (SIGSTOP) for 0.3 s while the
+release that starts the clock, the press that stops it, or both, come in. It
+handles them late, and the clock stops all the same at the time between the
+keys, to within 20 ms: it counts each key from the display server's stamp,
+not from when it got to it. This runs on X11; wayland_frozen_keys.py runs
+the same on weston, whose stamps are its own (the keys pass through it)."""
 
 import os
 import signal
@@ -17,8 +17,9 @@ from harness import check
 TOLERANCE_MS = 20
 FROZEN_S = 0.3
 RUN_S = 1.5
-# Where the program is frozen in each solve.
+# Where the program is frozen in each solve, and how the checks name it.
 SOLVES = ("release", "press", "both")
+FROZEN_AT = {"release": "at the release", "press": "at the press", "both": "from the release to the press"}
 
 
 def frozen(app, seconds, keys):
@@ -66,9 +67,9 @@ def scenario(desktop):
         shown = desktop.read_clock()
         desktop.screenshot(f"solve{number}-stopped")
         interval = stop - start
-        print(f"solve {number}, frozen at the {freeze}: {interval} ms between the keys, clock {shown}")
+        print(f"solve {number}, frozen {FROZEN_AT[freeze]}: {interval} ms between the keys, clock {shown}")
         check(abs(harness.clock_ms(shown) - interval) <= TOLERANCE_MS,
-              f"solve {number}, frozen at the {freeze}: the clock stopped at {shown}, "
+              f"solve {number}, frozen {FROZEN_AT[freeze]}: the clock stopped at {shown}, "
               f"the keys were {interval} ms apart")
 
         desktop.tap("space")
@@ -77,4 +78,5 @@ def scenario(desktop):
         check(desktop.wait_for_lamps("idle", 3), f"solve {number}: no idle lamps after the accept")
 
 
-harness.run(scenario, wayland=True, start_program=False)
+if __name__ == "__main__":
+    harness.run(scenario, start_program=False)
