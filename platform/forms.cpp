@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -124,6 +125,12 @@ QString TApplication::Title() const
 
 void TApplication::ShowException(const Exception &error)
 {
+    // Ticks go on under an error box: a timer's handler that fails at every
+    // tick would otherwise stack one box per tick. While one is open, the
+    // errors raised under it are not shown again.
+    if (openErrorBoxes > 0) {
+        return;
+    }
     QString text = error.Message;
     if (!text.isEmpty() && text.back() > QLatin1Char('.')) {
         text += QLatin1Char('.');
@@ -133,6 +140,13 @@ void TApplication::ShowException(const Exception &error)
 
 void TApplication::ShowMessageBox(const MessageBoxRecord &box)
 {
+    // An observer stands for the box while it runs.
+    ++openBoxes;
+    openErrorBoxes += box.error ? 1 : 0;
+    const auto closed = qScopeGuard([this, &box] {
+        --openBoxes;
+        openErrorBoxes -= box.error ? 1 : 0;
+    });
     if (messageBoxObserver) {
         messageBoxObserver(box);
         return;
@@ -158,9 +172,7 @@ void TApplication::ShowMessageBox(const MessageBoxRecord &box)
             ok->setFocus(Qt::ActiveWindowFocusReason);
         }
     });
-    ++openBoxes;
     dialog.exec();
-    --openBoxes;
     QWidget *const next = previous && previous->isVisible() ? previous.data() : mainForm;
     if (next && next->isVisible()) {
         next->activateWindow();

@@ -44,7 +44,8 @@ public:
     // Shows the main form and dispatches messages until it is closed.
     int Run();
 
-    // Shows the error box for an error that escaped an event handler.
+    // Shows the error box for an error that escaped an event handler, unless
+    // an error box is open already: at most one is open at a time.
     void ShowException(const Exception &error);
 
     // The executable's file name without folder and extension, with every
@@ -58,7 +59,7 @@ public:
     void SetMessageBoxObserver(MessageBoxObserver observer) { messageBoxObserver = std::move(observer); }
     void ShowMessageBox(const MessageBoxRecord &box);
 
-    // Number of modal boxes open right now.
+    // Number of modal boxes open right now (an observer's call counts as one).
     int OpenBoxes() const { return openBoxes; }
 
 private:
@@ -67,6 +68,7 @@ private:
     QString title;
     MessageBoxObserver messageBoxObserver;
     int openBoxes = 0;
+    int openErrorBoxes = 0;
 };
 
 extern TApplication *Application;

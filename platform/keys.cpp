@@ -2,9 +2,9 @@
 // Key mapping and the moment of the key event being handled.
 #include "keys.h"
 
+#include "display_clock.h"
 #include "key_letters.h"
 #include "key_moment.h"
-#include "x11_display.h"
 
 #include <QKeyEvent>
 
@@ -87,11 +87,15 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 // ---- the moment of a key ----
 
-std::optional<DWORD> keyMoment(const QInputEvent *event, DWORD now)
+std::optional<DWORD> KeyMomentAt(std::optional<DWORD> stamp, DWORD now, std::optional<DWORD> pacedSwitchedOn)
 {
     constexpr DWORD oldest = 1000;
-    const auto stamp = static_cast<DWORD>(event->timestamp());
-    if (stamp == 0 || !(TickSourceReplaced() || DisplayTimeIsTickCount()) || now - stamp > oldest) {
+    if (!stamp) {
+        return std::nullopt;
+    }
+    // Ages on the wrapping count: a stamp ahead of now is older than any.
+    const DWORD age = now - *stamp;
+    if (age > oldest || (pacedSwitchedOn && age > now - *pacedSwitchedOn)) {
         return std::nullopt;
     }
     return stamp;
@@ -106,16 +110,60 @@ std::optional<DWORD> &currentKeyMoment()
     return moment;
 }
 
+// The moment the paced timers' filter worked out for the event it saw last.
+struct WorkedOut
+{
+    const QInputEvent *event = nullptr;
+    QEvent::Type type = QEvent::None;
+    quint64 stamp = 0;
+    std::optional<DWORD> moment;
+};
+
+std::optional<WorkedOut> &workedOut()
+{
+    static std::optional<WorkedOut> kept;
+    return kept;
+}
+
 } // namespace
+
+std::optional<DWORD> InputMoment(const QInputEvent *event)
+{
+    const std::optional<WorkedOut> &kept = workedOut();
+    if (kept && kept->event == event && kept->type == event->type() && kept->stamp == event->timestamp()) {
+        return kept->moment;
+    }
+    return KeyMomentAt(StampOnTickCount(event->timestamp()), GetTickCount(), PacedSwitchedOn());
+}
+
+std::optional<DWORD> WorkOutInputMoment(const QInputEvent *event)
+{
+    const std::optional<DWORD> moment = InputMoment(event);
+    workedOut() = WorkedOut{event, event->type(), event->timestamp(), moment};
+    return moment;
+}
+
+void ForgetInputMoment()
+{
+    workedOut().reset();
+}
+
+std::optional<DWORD> HandledKeyMoment()
+{
+    return currentKeyMoment();
+}
 
 KeyMoment::KeyMoment(const QKeyEvent *event) : saved(currentKeyMoment())
 {
-    currentKeyMoment() = keyMoment(event, GetTickCount());
+    currentKeyMoment() = InputMoment(event);
 }
 
 KeyMoment::~KeyMoment()
 {
     currentKeyMoment() = saved;
+    if (!saved) {
+        CatchUpAfterInput();
+    }
 }
 
 DWORD InputTickCount()

@@ -58,6 +58,7 @@ public:
             application->installEventFilter(filter);
         } else if (!running && count == 0) {
             application->removeEventFilter(filter);
+            ForgetInputMoment();
         }
     }
 
@@ -67,12 +68,12 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            catchUp(keyMoment(static_cast<QInputEvent *>(event), GetTickCount()));
+            catchUp(WorkOutInputMoment(static_cast<QInputEvent *>(event)).value_or(GetTickCount()));
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            catchUp(std::nullopt);
+            catchUp(GetTickCount());
             break;
         default:
             break;
@@ -81,27 +82,47 @@ protected:
     }
 
 private:
-    // Each paced timer's tick for the moment of the input: the moment its
-    // time stamp gives, where that is not before the timer was switched on,
-    // else now.
-    static void catchUp(std::optional<DWORD> stamped)
+    // Each paced timer's tick for the moment of the input, where that is not
+    // the moment of its last one. A key stamped before the last tick gets a
+    // tick for its stamp too: a stopping key stops the clock at its own
+    // moment.
+    static void catchUp(DWORD moment)
     {
-        const DWORD now = GetTickCount();
         // By index: a handler may make a timer.
         auto &timers = allTimers();
         for (size_t i = 0; i < timers.size(); ++i) {
             TTimer *timer = timers[i];
-            if (!timer->enabled || !timer->paced()) {
-                continue;
-            }
-            const bool sinceOn = stamped && *stamped - timer->startedAt <= now - timer->startedAt;
-            const DWORD moment = sinceOn ? *stamped : now;
-            if (timer->lastReading != moment) {
+            if (timer->enabled && timer->paced() && timer->lastReading != moment) {
                 timer->deliver(moment);
             }
         }
     }
 };
+
+std::optional<DWORD> PacedSwitchedOn()
+{
+    std::optional<DWORD> latest;
+    const DWORD now = GetTickCount();
+    for (const TTimer *timer : allTimers()) {
+        // The latest by age on the wrapping count.
+        if (timer->enabled && timer->paced() && (!latest || now - timer->switchedOn < now - *latest)) {
+            latest = timer->switchedOn;
+        }
+    }
+    return latest;
+}
+
+void CatchUpAfterInput()
+{
+    // By index: a handler may make a timer.
+    auto &timers = allTimers();
+    for (size_t i = 0; i < timers.size(); ++i) {
+        TTimer *timer = timers[i];
+        if (timer->enabled && timer->paced() && timer->steppedBack) {
+            timer->deliver(GetTickCount());
+        }
+    }
+}
 
 TTimer::TTimer(QObject *owner) : QObject(owner)
 {
@@ -147,6 +168,7 @@ void TTimer::SetEnabled(bool value)
     if (enabled) {
         start();
     } else {
+        armed = false;
         wakeUp.stop();
     }
 }
@@ -163,7 +185,10 @@ bool TTimer::Fire()
 void TTimer::start()
 {
     startedAt = GetTickCount();
-    lastReading = startedAt;
+    // Switched on by a key's handler, it is on from the moment of the key:
+    // a key that came after it, handled late, still counts from its own.
+    switchedOn = HandledKeyMoment().value_or(startedAt);
+    lastReading = switchedOn;
     nextDue = startedAt + pace();
     arm();
 }
@@ -171,18 +196,29 @@ void TTimer::start()
 void TTimer::deliver(DWORD now)
 {
     const DWORD period = pace();
-    nextDue = startedAt + ((now - startedAt) / period + 1) * period;
+    // A tick for a key that came before the first due time keeps that one.
+    const auto sinceStart = static_cast<std::int32_t>(now - startedAt);
+    if (sinceStart >= 0) {
+        nextDue = startedAt + (static_cast<DWORD>(sinceStart) / period + 1) * period;
+    }
+    // A tick for a key stamped before the last tick: what the key's handler
+    // acts on, not a frame to show (see CatchUpAfterInput).
+    steppedBack = static_cast<std::int32_t>(now - lastReading) < 0;
     lastReading = now;
+    // The next tick is armed before the handler runs: one that opens a modal
+    // box goes on ticking under it.
+    armed = false;
+    arm();
     if (OnTimer) {
         // The handler reads the tick count the tick stands for.
         const TickReadingAt reading(now);
         Dispatch([this] { OnTimer(this); });
     }
-    arm();
 }
 
 void TTimer::arm()
 {
+    armed = enabled;
     if (!enabled || TickSourceReplaced()) {
         wakeUp.stop();
         return;
@@ -192,6 +228,7 @@ void TTimer::arm()
 
 void TTimer::wake()
 {
+    armed = false;
     if (!enabled || TickSourceReplaced()) {
         return;
     }
@@ -215,7 +252,7 @@ void PassTime(DWORD &ticks, DWORD milliseconds)
         TTimer *first = nullptr;
         DWORD soonest = 0;
         for (TTimer *timer : allTimers()) {
-            if (!timer->enabled) {
+            if (!timer->enabled || !timer->armed) {
                 continue;
             }
             const DWORD wait = waitUntil(timer->nextDue, ticks);

@@ -10,12 +10,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 // A timer on the user-interface thread, on the clock of the tick count
 // (GetTickCount). Its ticks fall due every interval, counted from the moment
 // it was switched on; an interval under 10 ms ticks every 10 ms, the pace of
 // the display. At most one tick is pending: a thread kept busy past several
 // due times gets one tick, and the next one falls due at the first interval's
-// end after it. Ticks come while a modal box is open too.
+// end after it. Ticks come while a modal box is open too, also one that the
+// timer's own handler opened: the handler is then entered again from inside
+// the box.
 //
 // While a timer of that fastest pace runs, a key or mouse-button event is
 // handled only after the timer's tick has brought it up to the moment of the
@@ -58,6 +62,8 @@ public:
 private:
     friend void PassTime(DWORD &ticks, DWORD milliseconds);
     friend class PacedInput;
+    friend std::optional<DWORD> PacedSwitchedOn();
+    friend void CatchUpAfterInput();
     unsigned pace() const { return interval < ShortestInterval ? ShortestInterval : interval; }
     bool paced() const { return interval < ShortestInterval; }
     // Delivers the tick for the tick count `now`; the next one falls due at
@@ -73,10 +79,18 @@ private:
     unsigned interval = 1000;
     bool enabled = false;
     DWORD startedAt = 0;
+    // The moment it was switched on: the tick count, or the moment of the
+    // key whose handler switched it on.
+    DWORD switchedOn = 0;
     DWORD nextDue = 0;
-    // The tick count the last tick was delivered at (or the timer switched
-    // on): a tick before input is owed only once the count has moved on.
+    // The moment the last tick stood for (or the timer was switched on): a
+    // tick before input is owed only once the count has moved on.
     DWORD lastReading = 0;
+    // Its next tick is on the way: from the moment a tick is delivered until
+    // the next one is armed, none comes.
+    bool armed = false;
+    // Its last tick stood for an earlier moment than the one before it.
+    bool steppedBack = false;
 };
 
 // Moves the tick count that the replaced tick source reads, `ticks`, on by

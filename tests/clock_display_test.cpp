@@ -46,6 +46,7 @@ private Q_SLOTS:
     void solveIsTheStampedTimeBetweenTheKeys();
     void timeOutOncePerSolve();
     void timeOutBoxKeepsTheClockRunning();
+    void clockRunsOnUnderTheRealTimeOutBox();
     void clearShowsZeros();
     void readsZero_data();
     void readsZero();
@@ -425,6 +426,33 @@ void ClockDisplayTest::timeOutBoxKeepsTheClockRunning()
     QCOMPARE(boxes, 1);
     QCOMPARE(shownUnderTheBox, (QStringList{u"99:0:2"_s, u"99:0:3"_s, u"99:0:5"_s}));
     QVERIFY(w.Timer1->Enabled());
+}
+
+void ClockDisplayTest::clockRunsOnUnderTheRealTimeOutBox()
+{
+    // The real modal box, opened by the refresh that shows 99 minutes: a
+    // minute passes under it, and the refreshes go on from inside it.
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    Application->SetMessageBoxObserver({});
+    startClockAt(fixture, 0x1000);
+    QStringList shownUnderTheBox;
+    widget_helpers::UnderTheBox under([&] {
+        shownUnderTheBox << captions(w);
+        fixture.pass(60'000);
+        shownUnderTheBox << captions(w);
+    });
+
+    fixture.advance(99 * 60'000);
+    fixture.pass(10);
+    QVERIFY(under.ran);
+    QCOMPARE(under.mostOpen, 1);
+    QCOMPARE(shownUnderTheBox.size(), 2);
+    QCOMPARE(shownUnderTheBox.first(), u"99:0:0"_s);
+    QCOMPARE(shownUnderTheBox.last(), u"100:0:0"_s);
+    QVERIFY(w.Timer1->Enabled());
+    QCOMPARE(Application->OpenBoxes(), 0);
 }
 
 void ClockDisplayTest::clearShowsZeros()

@@ -5,7 +5,10 @@
 // real timer and the few about the real modal box run the event loop for a
 // bounded time instead.
 #include "clock.h"
+#include "display_clock.h"
 #include "forms.h"
+#include "key_moment.h"
+#include "widget_helpers.h"
 #include "x11_display.h"
 #include "x11_keyboard.h"
 
@@ -66,6 +69,11 @@ private Q_SLOTS:
     void pacedTimerCatchesUpBeforeInput();
     void keyStampGivesTheMomentOfTheKey_data();
     void keyStampGivesTheMomentOfTheKey();
+    void keyMomentRule_data();
+    void keyMomentRule();
+    void waylandStampOnTickCount_data();
+    void waylandStampOnTickCount();
+    void stampsOffTheTickCountAreNotTaken();
     void realTimerTicksAtDisplayPace();
 
     // Modal boxes.
@@ -75,6 +83,9 @@ private Q_SLOTS:
     void boxOpensCentredWithRoomForItsTitle_data();
     void boxOpensCentredWithRoomForItsTitle();
     void innerBoxGivesKeysBackToOuterBox();
+    void timerTicksUnderItsOwnBox_data();
+    void timerTicksUnderItsOwnBox();
+    void failingTicksOpenOneErrorBox();
 };
 
 void PlatformTest::cleanup()
@@ -616,6 +627,20 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput_data()
     QTest::newRow("count not moved") << 1u << u"key down"_s << DWORD(0) << QStringList{u"key down"_s, u"tick 10"_s};
     QTest::newRow("mouse moved, no button")
         << 1u << u"mouse move"_s << DWORD(25) << QStringList{u"tick 25"_s, u"tick 30"_s};
+    // The catch-up keeps the 10 ms grid from the switch-on.
+    QTest::newRow("9 ms late") << 1u << u"key down"_s << DWORD(9)
+                               << QStringList{u"tick 9"_s, u"key down"_s, u"tick 10"_s};
+    QTest::newRow("on a grid line") << 1u << u"key down"_s << DWORD(10)
+                                    << QStringList{u"tick 10"_s, u"key down"_s, u"tick 20"_s};
+    QTest::newRow("just past a grid line")
+        << 1u << u"key down"_s << DWORD(11) << QStringList{u"tick 11"_s, u"key down"_s, u"tick 20"_s};
+    QTest::newRow("just before a grid line")
+        << 1u << u"key down"_s << DWORD(19) << QStringList{u"tick 19"_s, u"key down"_s, u"tick 20"_s};
+    // Paced means an interval under 10 ms.
+    QTest::newRow("9 ms timer") << 9u << u"key down"_s << DWORD(25)
+                                << QStringList{u"tick 25"_s, u"key down"_s, u"tick 30"_s};
+    QTest::newRow("10 ms timer") << 10u << u"key down"_s << DWORD(25)
+                                 << QStringList{u"key down"_s, u"tick 25"_s, u"tick 30"_s};
     QTest::newRow("slower timer") << 15u << u"key down"_s << DWORD(20)
                                   << QStringList{u"key down"_s, u"tick 20"_s, u"tick 30"_s};
     QTest::newRow("switched off") << 0u << u"key down"_s << DWORD(25) << QStringList{u"key down"_s};
@@ -680,41 +705,70 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
 
 void PlatformTest::keyStampGivesTheMomentOfTheKey_data()
 {
-    // A paced timer switched on at 0 ticks at 10 and 20; the thread is then
-    // busy until `handled`, when a key pressed at `stamp` (0: no stamp) is
-    // handled. The tick before the key reads the moment of the key, then the
-    // count as it is; the key's handler takes the moment of the key.
+    // A paced timer switched on at `on` ticks at 10 and 20; the thread is
+    // then busy until `handled`, when a key pressed at `stamp` (0: no stamp)
+    // is handled. The tick before the key reads the moment of the key, then
+    // the count as it is, and takes `tickTakes` ms; the key's handler takes
+    // the same moment. A tick for a key stamped before the last tick is
+    // followed, after the key, by one for now: nothing shows the earlier time.
+    QTest::addColumn<DWORD>("on");
     QTest::addColumn<qint32>("stamp");
     QTest::addColumn<DWORD>("handled");
+    QTest::addColumn<DWORD>("tickTakes");
     QTest::addColumn<QStringList>("journal");
 
-    QTest::newRow("handled late") << 25 << DWORD(32) << QStringList{u"tick 25, then 32"_s, u"key at 25"_s};
-    QTest::newRow("before the last tick") << 17 << DWORD(32) << QStringList{u"tick 17, then 32"_s, u"key at 17"_s};
-    QTest::newRow("at the last tick") << 20 << DWORD(32) << QStringList{u"key at 20"_s};
-    QTest::newRow("no stamp") << 0 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
-    QTest::newRow("ahead of the tick count") << 40 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
-    QTest::newRow("over a second old") << 25 << DWORD(1'100)
-                                       << QStringList{u"tick 1100, then 1100"_s, u"key at 1100"_s};
+    constexpr DWORD early = 0x1000;
+    // The count wraps to 0 four ms after the tick at 20.
+    constexpr DWORD nearWrap = 0xFFFF'FFE8u;
+    QTest::newRow("handled late") << early << 25 << DWORD(32) << DWORD(0)
+                                  << QStringList{u"tick 25, then 32"_s, u"key at 25"_s};
+    QTest::newRow("before the last tick") << early << 17 << DWORD(32) << DWORD(0)
+                                          << QStringList{u"tick 17, then 32"_s, u"key at 17"_s, u"tick 32, then 32"_s};
+    QTest::newRow("at the last tick") << early << 20 << DWORD(32) << DWORD(0) << QStringList{u"key at 20"_s};
+    QTest::newRow("no stamp") << early << 0 << DWORD(32) << DWORD(0)
+                              << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("ahead of the tick count")
+        << early << 40 << DWORD(32) << DWORD(0) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("a second old") << early << 25 << DWORD(1'025) << DWORD(0)
+                                  << QStringList{u"tick 25, then 1025"_s, u"key at 25"_s};
+    // The handler's moment is the one the tick took, however long the tick.
+    QTest::newRow("a second old, slow tick")
+        << early << 25 << DWORD(1'025) << DWORD(3) << QStringList{u"tick 25, then 1028"_s, u"key at 25"_s};
+    QTest::newRow("over a second old") << early << 25 << DWORD(1'026) << DWORD(0)
+                                       << QStringList{u"tick 1026, then 1026"_s, u"key at 1026"_s};
     QTest::newRow("before the timer was switched on")
-        << -5 << DWORD(32) << QStringList{u"tick 32, then 32"_s, u"key at -5"_s};
+        << early << -5 << DWORD(32) << DWORD(0) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
+    QTest::newRow("across the wrap") << nearWrap << 25 << DWORD(32) << DWORD(0)
+                                     << QStringList{u"tick 25, then 32"_s, u"key at 25"_s};
+    QTest::newRow("stamped before the wrap, handled after")
+        << nearWrap << 22 << DWORD(32) << DWORD(0) << QStringList{u"tick 22, then 32"_s, u"key at 22"_s};
+    QTest::newRow("a second old across the wrap")
+        << nearWrap << 23 << DWORD(1'023) << DWORD(0) << QStringList{u"tick 23, then 1023"_s, u"key at 23"_s};
+    QTest::newRow("ahead across the wrap")
+        << nearWrap << 40 << DWORD(22) << DWORD(0) << QStringList{u"tick 22, then 22"_s, u"key at 22"_s};
+    QTest::newRow("before the switch-on across the wrap")
+        << DWORD(0xFFFF'FFF0u) << -20 << DWORD(32) << DWORD(0) << QStringList{u"tick 32, then 32"_s, u"key at 32"_s};
 }
 
 void PlatformTest::keyStampGivesTheMomentOfTheKey()
 {
+    QFETCH(DWORD, on);
     QFETCH(qint32, stamp);
     QFETCH(DWORD, handled);
+    QFETCH(DWORD, tickTakes);
     QFETCH(QStringList, journal);
 
-    constexpr DWORD on = 0x1000;
     DWORD now = on;
     SetTickSource([&now] { return now; });
     TForm form;
     auto *button = new TButton(&form);
     auto *timer = new TTimer(&form);
-    const auto since = [](DWORD ticks) { return QString::number(static_cast<qint32>(ticks - on)); };
+    const auto since = [on](DWORD ticks) { return QString::number(static_cast<qint32>(ticks - on)); };
     QStringList seen;
-    timer->OnTimer = [&seen, &since](TObject *) {
+    bool slow = false;
+    timer->OnTimer = [&](TObject *) {
         const DWORD first = GetTickCount();
+        now += slow ? tickTakes : 0;
         seen << u"tick %1, then %2"_s.arg(since(first), since(GetTickCount()));
     };
     button->OnKeyDown = [&seen, &since](TObject *, WORD &, TShiftState) {
@@ -726,12 +780,113 @@ void PlatformTest::keyStampGivesTheMomentOfTheKey()
     seen.clear();
 
     now = on + handled;
+    slow = true;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
     press.setTimestamp(stamp == 0 ? 0 : on + static_cast<DWORD>(stamp));
     QCoreApplication::sendEvent(button, &press);
     QCOMPARE(seen, journal);
     // Outside a key's handling the moment is now.
     QCOMPARE(InputTickCount(), now);
+}
+
+void PlatformTest::keyMomentRule_data()
+{
+    // The moment of a key at `now` with `stamp` (-1: none on the tick
+    // count's clock), while no paced timer runs (`switchedOn` -1) or the
+    // latest one was switched on at `switchedOn`: the stamp, or -1 where the
+    // key counts when it is read.
+    QTest::addColumn<qint64>("stamp");
+    QTest::addColumn<DWORD>("now");
+    QTest::addColumn<qint64>("switchedOn");
+    QTest::addColumn<qint64>("moment");
+
+    QTest::newRow("none") << qint64(-1) << DWORD(5'000) << qint64(-1) << qint64(-1);
+    QTest::newRow("now") << qint64(5'000) << DWORD(5'000) << qint64(-1) << qint64(5'000);
+    QTest::newRow("a second old") << qint64(4'000) << DWORD(5'000) << qint64(-1) << qint64(4'000);
+    QTest::newRow("a ms over a second old") << qint64(3'999) << DWORD(5'000) << qint64(-1) << qint64(-1);
+    QTest::newRow("a ms ahead") << qint64(5'001) << DWORD(5'000) << qint64(-1) << qint64(-1);
+    QTest::newRow("across the wrap") << qint64(0xFFFF'FFF0u) << DWORD(0x10) << qint64(-1) << qint64(0xFFFF'FFF0u);
+    QTest::newRow("a second old across the wrap")
+        << qint64(0xFFFF'FFFFu - 999) << DWORD(0) << qint64(-1) << qint64(0xFFFF'FFFFu - 999);
+    QTest::newRow("over a second old across the wrap")
+        << qint64(0xFFFF'FFFFu - 1'000) << DWORD(0) << qint64(-1) << qint64(-1);
+    QTest::newRow("ahead across the wrap") << qint64(0x5) << DWORD(0xFFFF'FFFFu) << qint64(-1) << qint64(-1);
+    QTest::newRow("at the switch-on") << qint64(4'980) << DWORD(5'000) << qint64(4'980) << qint64(4'980);
+    QTest::newRow("a ms before the switch-on") << qint64(4'979) << DWORD(5'000) << qint64(4'980) << qint64(-1);
+    QTest::newRow("before a switch-on across the wrap")
+        << qint64(0xFFFF'FFF0u) << DWORD(0x10) << qint64(0xFFFF'FFF8u) << qint64(-1);
+    QTest::newRow("after a switch-on across the wrap")
+        << qint64(0x4) << DWORD(0x10) << qint64(0xFFFF'FFF8u) << qint64(0x4);
+}
+
+void PlatformTest::keyMomentRule()
+{
+    QFETCH(qint64, stamp);
+    QFETCH(DWORD, now);
+    QFETCH(qint64, switchedOn);
+    QFETCH(qint64, moment);
+
+    const auto given = stamp < 0 ? std::nullopt : std::optional<DWORD>(static_cast<DWORD>(stamp));
+    const auto on = switchedOn < 0 ? std::nullopt : std::optional<DWORD>(static_cast<DWORD>(switchedOn));
+    const std::optional<DWORD> counted = KeyMomentAt(given, now, on);
+    QCOMPARE(counted.has_value(), moment >= 0);
+    if (counted) {
+        QCOMPARE(*counted, static_cast<DWORD>(moment));
+    }
+}
+
+void PlatformTest::waylandStampOnTickCount_data()
+{
+    // A compositor's stamp with both clocks read now; -1: none.
+    QTest::addColumn<DWORD>("stamp");
+    QTest::addColumn<DWORD>("tickCount");
+    QTest::addColumn<DWORD>("wallClock");
+    QTest::addColumn<qint64>("onTickCount");
+
+    constexpr DWORD wall = 2'126'658'894u;
+    QTest::newRow("on the tick count") << DWORD(4'970) << DWORD(5'000) << wall << qint64(4'970);
+    QTest::newRow("on the tick count, a second old") << DWORD(4'000) << DWORD(5'000) << wall << qint64(4'000);
+    QTest::newRow("on the wall clock") << wall - 30 << DWORD(5'000) << wall << qint64(4'970);
+    QTest::newRow("on the wall clock, a second old") << wall - 1'000 << DWORD(5'000) << wall << qint64(4'000);
+    QTest::newRow("on the wall clock, across its wrap")
+        << DWORD(0xFFFF'FFF0u) << DWORD(5'000) << DWORD(0xA) << qint64(4'974);
+    QTest::newRow("on the wall clock, the tick count across its wrap")
+        << wall - 30 << DWORD(0x10) << wall << qint64(0xFFFF'FFF2u);
+    QTest::newRow("a ms ahead of both") << DWORD(5'001) << DWORD(5'000) << DWORD(5'000) << qint64(-1);
+    QTest::newRow("over a second old on both") << DWORD(3'999) << DWORD(5'000) << wall << qint64(-1);
+    QTest::newRow("on neither clock") << DWORD(123'456) << DWORD(5'000) << wall << qint64(-1);
+}
+
+void PlatformTest::waylandStampOnTickCount()
+{
+    QFETCH(DWORD, stamp);
+    QFETCH(DWORD, tickCount);
+    QFETCH(DWORD, wallClock);
+    QFETCH(qint64, onTickCount);
+
+    const std::optional<DWORD> moved = WaylandStampOnTickCount(stamp, tickCount, wallClock);
+    QCOMPARE(moved.has_value(), onTickCount >= 0);
+    if (moved) {
+        QCOMPARE(*moved, static_cast<DWORD>(onTickCount));
+    }
+}
+
+void PlatformTest::stampsOffTheTickCountAreNotTaken()
+{
+    // The real tick count on a platform whose stamps are on no known clock
+    // (offscreen): a key stamped 50 ms ago on the tick count's clock counts
+    // when it is handled all the same.
+    QVERIFY(!TickSourceReplaced());
+    TForm form;
+    auto *button = new TButton(&form);
+    DWORD moment = 0;
+    button->OnKeyDown = [&moment](TObject *, WORD &, TShiftState) { moment = InputTickCount(); };
+    const DWORD stamp = GetTickCount() - 50;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    press.setTimestamp(stamp);
+    QCoreApplication::sendEvent(button, &press);
+    QVERIFY2(moment - stamp >= 50, qPrintable(u"the key counted from %1 ms after its stamp"_s.arg(moment - stamp)));
+    QVERIFY(!StampOnTickCount(stamp));
 }
 
 void PlatformTest::realTimerTicksAtDisplayPace()
@@ -987,6 +1142,76 @@ void PlatformTest::innerBoxGivesKeysBackToOuterBox()
     ShowMessage(u"outer"_s);
     watcher.stop();
     QCOMPARE(journal, (QStringList{u"outer has the keys"_s, u"inner has the keys"_s, u"outer has the keys"_s}));
+}
+
+void PlatformTest::timerTicksUnderItsOwnBox_data()
+{
+    // A timer switched on at 0 whose first tick opens a real modal box;
+    // under the box 450 ms pass, then the box is closed.
+    QTest::addColumn<unsigned>("interval");
+    QTest::addColumn<QList<DWORD>>("ticks");
+
+    QTest::newRow("paced") << 1u << QList<DWORD>{10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110, 120,
+                                                 130, 140, 150, 160, 170, 180, 190, 200, 210, 220, 230, 240,
+                                                 250, 260, 270, 280, 290, 300, 310, 320, 330, 340, 350, 360,
+                                                 370, 380, 390, 400, 410, 420, 430, 440, 450, 460};
+    QTest::newRow("200 ms") << 200u << QList<DWORD>{200, 400, 600};
+}
+
+void PlatformTest::timerTicksUnderItsOwnBox()
+{
+    QFETCH(unsigned, interval);
+    QFETCH(QList<DWORD>, ticks);
+
+    constexpr DWORD on = 0x1000;
+    DWORD now = on;
+    SetTickSource([&now] { return now; });
+    TTimer timer(nullptr);
+    timer.SetInterval(interval);
+    QList<DWORD> seen;
+    timer.OnTimer = [&seen](TObject *) {
+        seen << GetTickCount() - on;
+        if (seen.size() == 1) {
+            ShowMessage(u"Time out!!!"_s);
+        }
+    };
+    timer.SetEnabled(true);
+    widget_helpers::UnderTheBox under([&now] { PassTime(now, 450); });
+
+    PassTime(now, interval < TTimer::ShortestInterval ? TTimer::ShortestInterval : interval);
+    QVERIFY(under.ran);
+    QCOMPARE(under.mostOpen, 1);
+    QCOMPARE(seen, ticks);
+    QCOMPARE(Application->OpenBoxes(), 0);
+}
+
+void PlatformTest::failingTicksOpenOneErrorBox()
+{
+    // A timer's handler fails at every tick: the first failure opens the
+    // error box, those under it open none.
+    DWORD now = 0x1000;
+    SetTickSource([&now] { return now; });
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    QList<DWORD> ticks;
+    timer.OnTimer = [&ticks](TObject *) {
+        ticks << GetTickCount() - 0x1000;
+        StrToInt(u"x"_s);
+    };
+    timer.SetEnabled(true);
+    widget_helpers::UnderTheBox under([&now] { PassTime(now, 50); });
+
+    PassTime(now, 10);
+    QVERIFY(under.ran);
+    QCOMPARE(ticks, (QList<DWORD>{10, 20, 30, 40, 50, 60}));
+    QCOMPARE(under.mostOpen, 1);
+    QCOMPARE(Application->OpenBoxes(), 0);
+
+    // Once it is closed, the next failure shows a box again.
+    QList<MessageBoxRecord> boxes;
+    Application->SetMessageBoxObserver([&boxes](const MessageBoxRecord &box) { boxes.append(box); });
+    PassTime(now, 10);
+    QCOMPARE(boxes.size(), 1);
 }
 
 QTEST_MAIN(PlatformTest)

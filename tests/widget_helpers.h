@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the widget tests, on plain Qt widgets so that the
 // platform tests can use them without the timer window: key events as the
-// keyboard sends them, and the control of a form that holds a widget.
+// keyboard sends them, the control of a form that holds a widget, and a
+// visitor of the modal boxes a handler opens.
 #pragma once
 
+#include "forms.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace widget_helpers {
 
@@ -35,5 +44,46 @@ inline QWidget *controlOf(const QWidget &form, QWidget *widget)
     }
     return widget;
 }
+
+// Works from inside the event loop of the real modal boxes that the code
+// under test opens: once a box is open, runs `inside` there (a test lets
+// time pass under the box); then closes the boxes that are open, the newest
+// first. It notes the most boxes open at once. Each look is a new zero-time
+// single shot, so that a box opened by `inside` is looked at from its own
+// loop too. Gives up after a bounded number of looks.
+class UnderTheBox : public QObject
+{
+public:
+    explicit UnderTheBox(std::function<void()> inside) : inside(std::move(inside))
+    {
+        QTimer::singleShot(0, this, &UnderTheBox::look);
+    }
+
+    bool ran = false;
+    int mostOpen = 0;
+
+private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if ((!box && ran) || ++looks > 10'000) {
+            return;
+        }
+        QTimer::singleShot(0, this, &UnderTheBox::look);
+        if (!box) {
+            return;
+        }
+        mostOpen = std::max(mostOpen, Application->OpenBoxes());
+        if (!ran) {
+            ran = true;
+            inside();
+            return;
+        }
+        box->done(QMessageBox::Ok);
+    }
+
+    std::function<void()> inside;
+    int looks = 0;
+};
 
 } // namespace widget_helpers

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Each key's own moment: the program is frozen (SIGSTOP) for 0.3 s while the
+release that starts the clock, the press that stops it, or both, come in. It
+handles them late, and the clock stops all the same at the time between the
+keys, to within 20 ms: it counts each key from the display server's stamp,
+not from when it got to it. This runs on X11; wayland_frozen_keys.py runs
+the same on weston, whose stamps are its own (the keys pass through it)."""
+
+import os
+import signal
+import time
+
+import harness
+from harness import check
+
+TOLERANCE_MS = 20
+FROZEN_S = 0.3
+RUN_S = 1.5
+# Where the program is frozen in each solve, and how the checks name it.
+SOLVES = ("release", "press", "both")
+FROZEN_AT = {"release": "at the release", "press": "at the press", "both": "from the release to the press"}
+
+
+def frozen(app, seconds, keys):
+    """Sends the keys with the program stopped, lets it go after `seconds`;
+    returns what the keys returned."""
+    os.kill(app.pid, signal.SIGSTOP)
+    try:
+        result = keys()
+        time.sleep(seconds)
+    finally:
+        os.kill(app.pid, signal.SIGCONT)
+    return result
+
+
+def scenario(desktop):
+    app = desktop.launch()
+    desktop.take_focus()
+    for number, freeze in enumerate(SOLVES, 1):
+        down = desktop.key_down("space")
+        desktop.hold_until(down, 2.2)
+        check(desktop.wait_for_lamps("ready", 2), f"solve {number}: space held showed {desktop.lamps()}, not ready")
+        if freeze in ("release", "both"):
+            start = frozen(app, FROZEN_S, lambda: desktop.key_up("space"))
+        else:
+            start = desktop.key_up("space")
+        if freeze == "both":
+            # The stopping press comes while the program is still frozen.
+            os.kill(app.pid, signal.SIGSTOP)
+            try:
+                time.sleep(0.1)
+                stop = desktop.key_down("space")
+                time.sleep(0.02)
+                desktop.key_up("space")
+                time.sleep(FROZEN_S)
+            finally:
+                os.kill(app.pid, signal.SIGCONT)
+        else:
+            running = desktop.wait_for_clock(lambda text: text != "00:00:00", 3)
+            check(running not in (None, "00:00:00"), f"solve {number}: the clock did not start on the release")
+            desktop.hold_until(start, RUN_S)
+            if freeze == "press":
+                stop, _ = frozen(app, FROZEN_S, lambda: desktop.tap("space"))
+            else:
+                stop, _ = desktop.tap("space")
+        shown = desktop.read_clock()
+        desktop.screenshot(f"solve{number}-stopped")
+        interval = stop - start
+        print(f"solve {number}, frozen {FROZEN_AT[freeze]}: {interval} ms between the keys, clock {shown}")
+        check(abs(harness.clock_ms(shown) - interval) <= TOLERANCE_MS,
+              f"solve {number}, frozen {FROZEN_AT[freeze]}: the clock stopped at {shown}, "
+              f"the keys were {interval} ms apart")
+
+        desktop.tap("space")
+        check(desktop.wait_for_clock(lambda text: text == "00:00:00", 3) == "00:00:00",
+              f"solve {number}: the accept did not clear the clock")
+        check(desktop.wait_for_lamps("idle", 3), f"solve {number}: no idle lamps after the accept")
+
+
+if __name__ == "__main__":
+    harness.run(scenario, start_program=False)
