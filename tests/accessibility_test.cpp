@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader finds in the window and hears during a solve, through
+// Qt's accessibility interfaces on the offscreen window: the painted parts
+// and windowed controls by role and name, the list's items, the picture
+// buttons' press action, the moments spoken on the focused control, and the
+// silence of a running clock.
+#include "form_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Heard
+{
+    QAccessible::Event type;
+    QString name;
+    QString description;
+};
+
+QList<Heard> heard;
+
+void Record(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    heard.append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
+                  iface ? iface->text(QAccessible::Description) : QString()});
+}
+
+QAccessibleInterface *Tree(QWidget *form)
+{
+    return QAccessible::queryAccessibleInterface(form);
+}
+
+// The form's child whose name starts with the text, or null.
+QAccessibleInterface *ChildNamed(QWidget *form, const QString &start)
+{
+    QAccessibleInterface *tree = Tree(form);
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *child = tree->child(i);
+        if (child && child->text(QAccessible::Name).startsWith(start)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+QString NameOf(QWidget *form, const QString &start)
+{
+    QAccessibleInterface *child = ChildNamed(form, start);
+    return child ? child->text(QAccessible::Name) : u"<missing %1>"_s.arg(start);
+}
+
+// What the focused control was given to say, in order.
+QStringList Spoken()
+{
+    QStringList spoken;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::DescriptionChanged && !event.description.isEmpty()) {
+            spoken.append(event.description);
+        }
+    }
+    return spoken;
+}
+
+// A screen reader comes and goes as the desktop's accessibility bridge would
+// say; the offscreen platform has no bridge to ask.
+void SetScreenReader(bool active)
+{
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
+}
+
+void Settle()
+{
+    // Changes of the painted parts are told at the end of the event.
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void exposesTheWindow_data();
+    void exposesTheWindow();
+    void leavesDecorationOut();
+    void partsFollowTheSolve();
+    void listsEveryEntry();
+    void movesInTheListAreSpoken();
+    void pictureButtonsPressLikeAClick_data();
+    void pictureButtonsPressLikeAClick();
+    void speaksTheMomentsOfASolve();
+    void runningClockRaisesNoEvents();
+    void silentWithoutAScreenReader();
+};
+
+void AccessibilityTest::initTestCase()
+{
+    QAccessible::installUpdateHandler(Record);
+    SetScreenReader(true);
+    QVERIFY(QAccessible::isActive());
+}
+
+void AccessibilityTest::init()
+{
+    SetScreenReader(true);
+    heard.clear();
+}
+
+void AccessibilityTest::cleanupTestCase()
+{
+    QAccessible::installUpdateHandler(nullptr);
+}
+
+void AccessibilityTest::exposesTheWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+
+    QTest::newRow("clock") << u"Clock: 0.00 seconds"_s << int(QAccessible::StaticText);
+    QTest::newRow("start signal") << u"Start signal: idle"_s << int(QAccessible::StaticText);
+    QTest::newRow("session best") << u"Session best single: none"_s << int(QAccessible::StaticText);
+    QTest::newRow("personal best") << u"Personal best single: none"_s << int(QAccessible::StaticText);
+    QTest::newRow("cubes solved") << u"Cubes solved: none"_s << int(QAccessible::StaticText);
+    QTest::newRow("report") << u"Last twelve: reported from the twelfth entry"_s << int(QAccessible::StaticText);
+    QTest::newRow("reset") << u"Reset"_s << int(QAccessible::PushButton);
+    QTest::newRow("discard") << u"Discard"_s << int(QAccessible::PushButton);
+    QTest::newRow("pop") << u"Pop"_s << int(QAccessible::PushButton);
+    QTest::newRow("edit") << u"Edit"_s << int(QAccessible::PushButton);
+    QTest::newRow("stopwatch") << u"Stopwatch"_s << int(QAccessible::Button);
+    QTest::newRow("new scramble") << u"New scramble"_s << int(QAccessible::Button);
+    QTest::newRow("list") << u"Session times"_s << int(QAccessible::List);
+    QTest::newRow("combo box") << u"Averages"_s << int(QAccessible::ComboBox);
+}
+
+void AccessibilityTest::exposesTheWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+
+    FormFixture fixture;
+    fixture.start();
+    QAccessibleInterface *child = ChildNamed(&fixture.window(), name);
+    QVERIFY2(child, qPrintable(name));
+    QCOMPARE(child->text(QAccessible::Name), name);
+    QCOMPARE(int(child->role()), role);
+    QCOMPARE(child->parent(), Tree(&fixture.window()));
+    QCOMPARE(Tree(&fixture.window())->indexOfChild(child) >= 0, true);
+}
+
+void AccessibilityTest::leavesDecorationOut()
+{
+    FormFixture fixture;
+    fixture.start();
+    QAccessibleInterface *tree = Tree(&fixture.window());
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        const QString name = tree->child(i)->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(u"child %1 has no name"_s.arg(i)));
+        names.append(name);
+    }
+    // The headings go with their values; strips, lamps and logos are not there.
+    QCOMPARE(names.size(), 15);
+    QVERIFY(!names.contains(u"Sesson Times:"_s));
+    // The scramble as a solver says it.
+    const QString scramble = NameOf(&fixture.window(), u"Scramble: "_s);
+    QCOMPARE(scramble.count(u", "_s), 24);
+    QVERIFY(!scramble.contains(u'\''));
+}
+
+void AccessibilityTest::partsFollowTheSolve()
+{
+    FormFixture fixture;
+    fixture.start();
+    QWidget *form = &fixture.window();
+    const auto signal = [&] { return NameOf(form, u"Start signal"_s); };
+
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: holding"_s);
+    fixture.fireTimer2();
+    QCOMPARE(signal(), u"Start signal: ready"_s);
+    fixture.release(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: running"_s);
+    fixture.refresh(62'350);
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: stopped"_s);
+    QCOMPARE(NameOf(form, u"Clock"_s), u"Clock: 1 minute 2.35 seconds"_s);
+    fixture.release(Qt::Key_Space);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: idle"_s);
+    QCOMPARE(NameOf(form, u"Clock"_s), u"Clock: 0.00 seconds"_s);
+    QCOMPARE(NameOf(form, u"Session best"_s), u"Session best single: 1 minute 2.35 seconds"_s);
+    QCOMPARE(NameOf(form, u"Personal best"_s), u"Personal best single: 1 minute 2.35 seconds"_s);
+    QCOMPARE(NameOf(form, u"Cubes"_s), u"Cubes solved: 1"_s);
+
+    // The changes of one event are told once each, at its end.
+    Settle();
+    QStringList changed;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::NameChanged) {
+            changed.append(event.name);
+        }
+    }
+    QCOMPARE(changed.filter(u"Scramble"_s).size(), 1);
+    QVERIFY(changed.contains(u"Cubes solved: 1"_s));
+
+    for (int i = 0; i < 11; ++i) {
+        fixture.solve(2000 + i * 10);
+    }
+    QCOMPARE(NameOf(form, u"Last twelve"_s), u"Last twelve: fastest 2.00 seconds, slowest 1 minute 2.35 seconds"_s);
+}
+
+void AccessibilityTest::listsEveryEntry()
+{
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    fixture.solve(2500);
+    fixture.click(fixture.window().IM_P1);
+    fixture.solve(61'000);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.window().LBOX_ZEIT);
+    QCOMPARE(list->childCount(), 4);
+    const QStringList expected{u"1.89 seconds"_s, u"2.50 seconds"_s, u"POP"_s, u"1 minute 1.00 seconds"_s};
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface *item = list->child(i);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), expected.at(i));
+        QCOMPARE(item->state().selected, i == 3);
+        QCOMPARE(list->indexOfChild(item), i);
+        QCOMPARE(item->parent(), list);
+    }
+
+    // A new session empties it.
+    fixture.press(Qt::Key_Z);
+    QCOMPARE(list->childCount(), 0);
+    QVERIFY(!list->child(0));
+}
+
+void AccessibilityTest::movesInTheListAreSpoken()
+{
+    FormFixture fixture;
+    fixture.start();
+    fixture.window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    for (const DWORD time : {1890, 2500, 3120}) {
+        fixture.solve(time);
+    }
+    TListBox *list = fixture.window().LBOX_ZEIT;
+    list->SetFocus();
+    heard.clear();
+
+    widget_helpers::sendKey(list, QEvent::KeyPress, Qt::Key_Up);
+    QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(list)->focusChild();
+    QVERIFY(focus);
+    QCOMPARE(focus->text(QAccessible::Name), u"2.50 seconds"_s);
+    QVERIFY(focus->state().focused);
+    QVERIFY(std::any_of(heard.begin(), heard.end(), [](const Heard &event) {
+        return event.type == QAccessible::Focus && event.name == u"2.50 seconds"_s;
+    }));
+    QVERIFY(std::any_of(heard.begin(), heard.end(), [](const Heard &event) {
+        return event.type == QAccessible::Selection && event.name == u"2.50 seconds"_s;
+    }));
+}
+
+void AccessibilityTest::pictureButtonsPressLikeAClick_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("title");
+
+    // One accepted time in the list before the press.
+    QTest::newRow("reset") << u"Reset"_s << 0 << u"Kronolux Timer"_s;
+    QTest::newRow("discard") << u"Discard"_s << 1 << u"Kronolux Timer"_s;
+    QTest::newRow("pop") << u"Pop"_s << 2 << u"Kronolux Timer"_s;
+    QTest::newRow("edit") << u"Edit"_s << 1 << u"Velantropic Timer"_s;
+}
+
+void AccessibilityTest::pictureButtonsPressLikeAClick()
+{
+    QFETCH(QString, button);
+    QFETCH(int, entries);
+    QFETCH(QString, title);
+
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    const QString scramble = fixture.window().LB_ZUEGE->Caption();
+    fixture.calendar += 1;
+
+    QAccessibleInterface *iface = ChildNamed(&fixture.window(), button);
+    QVERIFY(iface);
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+
+    QCOMPARE(fixture.window().LBOX_ZEIT->Items()->Count(), entries);
+    QCOMPARE(fixture.window().Caption(), title);
+    if (button == u"Pop"_s) {
+        QCOMPARE(fixture.window().LBOX_ZEIT->Items()->Strings(1), u"POP"_s);
+    }
+    // Every picture is shown again after its press.
+    for (const TImage *picture :
+         {fixture.window().IM1, fixture.window().IM_D1, fixture.window().IM_P1, fixture.window().IM_E1}) {
+        QVERIFY(picture->Visible());
+    }
+    QCOMPARE(fixture.window().LB_ZUEGE->Caption() != scramble, button != u"Edit"_s);
+}
+
+void AccessibilityTest::speaksTheMomentsOfASolve()
+{
+    FormFixture fixture;
+    fixture.start();
+    heard.clear();
+
+    fixture.solve(1890);
+    // Held on through the keyboard's repeats, the hold is armed again and the
+    // timer fires once more: nothing new to say.
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.press(Qt::Key_Space, true);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    fixture.refresh(2500);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    fixture.solve(1500);
+    fixture.click(fixture.window().IM_D1);
+    fixture.click(fixture.window().IM_P1);
+    fixture.press(Qt::Key_Z);
+
+    const QStringList expected{
+        u"Ready"_s,
+        u"Stopped at 1.89 seconds"_s,
+        u"Accepted 1.89 seconds. New session best. New personal best"_s,
+        u"Ready"_s,
+        u"Stopped at 2.50 seconds"_s,
+        u"Accepted 2.50 seconds"_s,
+        u"Ready"_s,
+        u"Stopped at 1.50 seconds"_s,
+        u"Accepted 1.50 seconds. New session best. New personal best"_s,
+        u"Attempt discarded"_s,
+        u"POP added to the list"_s,
+        u"New session"_s,
+    };
+    QCOMPARE(Spoken(), expected);
+    // All of it on the control that has the focus: the stopwatch.
+    QCOMPARE(fixture.window().BTN_START->accessibleDescription(), u"New session"_s);
+}
+
+void AccessibilityTest::runningClockRaisesNoEvents()
+{
+    FormFixture fixture;
+    fixture.start();
+    // The whole tree has been read, as a screen reader's flat review would.
+    QAccessibleInterface *tree = Tree(&fixture.window());
+    for (int i = 0; i < tree->childCount(); ++i) {
+        tree->child(i)->text(QAccessible::Name);
+    }
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    Settle();
+    heard.clear();
+
+    for (int tick = 0; tick < 500; ++tick) {
+        fixture.refresh(16);
+    }
+    Settle();
+    QCOMPARE(heard.size(), 0);
+    QCOMPARE(NameOf(&fixture.window(), u"Clock"_s), u"Clock: 8.00 seconds"_s);
+}
+
+void AccessibilityTest::silentWithoutAScreenReader()
+{
+    SetScreenReader(false);
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    fixture.click(fixture.window().IM_P1);
+    Settle();
+    QCOMPARE(heard.size(), 0);
+    // The instructions it was made with, untouched by the solve.
+    QVERIFY(fixture.window().BTN_START->accessibleDescription().startsWith(u"Hold space"_s));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
