@@ -105,7 +105,40 @@ bool Exposed(QWidget *child)
     return !child->isWindow() && !child->isHidden() && !qobject_cast<TPanel *>(child);
 }
 
-// The form: its exposed windowed controls, then its painted parts.
+class FormAccessible;
+
+// The last message spoken, as a notification of the form.
+class NotificationAccessible : public QAccessibleInterface
+{
+public:
+    explicit NotificationAccessible(const FormAccessible *form) : form(form) {}
+
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = text(QAccessible::Name).isEmpty();
+        state.readOnly = true;
+        return state;
+    }
+
+private:
+    const FormAccessible *form;
+};
+
+// The form: its exposed windowed controls, then its painted parts and last
+// the notification of the moments spoken.
 class FormAccessible : public QAccessibleWidget
 {
 public:
@@ -115,9 +148,12 @@ public:
         for (const QAccessible::Id id : partIds) {
             QAccessible::deleteAccessibleInterface(id);
         }
+        if (notificationId) {
+            QAccessible::deleteAccessibleInterface(notificationId);
+        }
     }
 
-    int childCount() const override { return int(windowed().size() + form()->AccessibleParts().size()); }
+    int childCount() const override { return int(windowed().size() + form()->AccessibleParts().size()) + 1; }
     QAccessibleInterface *child(int index) const override
     {
         const auto widgets = windowed();
@@ -126,6 +162,9 @@ public:
         }
         if (index < int(widgets.size())) {
             return QAccessible::queryAccessibleInterface(widgets[index]);
+        }
+        if (index == int(widgets.size() + form()->AccessibleParts().size())) {
+            return notification();
         }
         return Part(index - int(widgets.size()));
     }
@@ -145,18 +184,36 @@ public:
                 return int(widgets.size() + i);
             }
         }
+        if (notificationId && QAccessible::accessibleInterface(notificationId) == child) {
+            return int(widgets.size() + form()->AccessibleParts().size());
+        }
         return -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        // Windowed controls lie above every painted part.
-        for (int i = childCount() - 1; i >= 0; --i) {
-            QAccessibleInterface *candidate = child(i);
-            if (candidate && candidate->rect().contains(x, y)) {
-                return candidate;
+        // Windowed controls lie above every painted part; the latest made of
+        // each kind on top.
+        const int widgets = int(windowed().size());
+        const int parts = int(form()->AccessibleParts().size());
+        for (const auto &[first, last] : {std::pair{0, widgets}, std::pair{widgets, widgets + parts}}) {
+            for (int i = last - 1; i >= first; --i) {
+                QAccessibleInterface *candidate = child(i);
+                if (candidate && candidate->rect().contains(x, y)) {
+                    return candidate;
+                }
             }
         }
         return nullptr;
+    }
+
+    // The message is shown as a notification, which a screen reader speaks
+    // wherever the focus is: Orca 43 presents a notification that shows.
+    // (Qt 6.4's bridge sends a changed name or description without its
+    // text, and Orca then says nothing.)
+    void Announce(const QString &message)
+    {
+        announcement = message;
+        Tell(notification(), QAccessible::ObjectShow);
     }
 
     // A change waits for the end of the event, so that a part whose
@@ -221,9 +278,49 @@ private:
         return widgets;
     }
 
+    QAccessibleInterface *notification() const
+    {
+        if (!notificationId) {
+            notificationId = QAccessible::registerAccessibleInterface(new NotificationAccessible(this));
+        }
+        return QAccessible::accessibleInterface(notificationId);
+    }
+
     mutable std::vector<QAccessible::Id> partIds;
     std::set<int> pending;
+    mutable QAccessible::Id notificationId = 0;
+
+public:
+    // The last message spoken; empty until the first.
+    QString announcement;
 };
+
+bool NotificationAccessible::isValid() const
+{
+    return form->isValid();
+}
+
+QAccessibleInterface *NotificationAccessible::parent() const
+{
+    return const_cast<FormAccessible *>(form);
+}
+
+QWindow *NotificationAccessible::window() const
+{
+    return form->window();
+}
+
+QString NotificationAccessible::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Name ? form->announcement : QString();
+}
+
+QRect NotificationAccessible::rect() const
+{
+    // A strip along the window's top edge, where the title is.
+    const QRect window = form->rect();
+    return text(QAccessible::Name).isEmpty() ? QRect() : QRect(window.topLeft(), QSize(window.width(), 1));
+}
 
 // One entry of a list box, known by its place in the list.
 class ListItemAccessible : public QAccessibleInterface
@@ -440,14 +537,10 @@ void Announce(TForm *form, const QString &message)
     if (!QAccessible::isActive()) {
         return;
     }
-    QWidget *target = form->focusWidget() ? form->focusWidget() : form;
-    // A screen reader speaks a description only when it differs from the
-    // last one it heard of that control: the same message again, "Ready" at
-    // every solve, first clears it. Qt tells each change.
-    if (target->accessibleDescription() == message) {
-        target->setAccessibleDescription(QString());
+    auto *formIface = dynamic_cast<FormAccessible *>(QAccessible::queryAccessibleInterface(form));
+    if (formIface) {
+        formIface->Announce(message);
     }
-    target->setAccessibleDescription(message);
 }
 
 void ClickGraphicControl(TGraphicControl *control)

@@ -46,9 +46,8 @@ void AccessibleListCleared(TListBox *list);
 // The selected entry moved; with the list focused, the entry takes the focus.
 void AccessibleListSelected(TListBox *list, int index);
 
-// Speaks a message without moving the focus: it becomes the description of
-// the control that has the focus, which a screen reader presents as a
-// message (Orca's default script does).
+// Speaks a message without moving the focus: the form shows it as a
+// notification, which a screen reader speaks wherever the focus is.
 void Announce(TForm *form, const QString &message);
 
 // What a left click on a picture does: its press and its release.

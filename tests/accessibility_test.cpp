@@ -21,7 +21,7 @@ struct Heard
 {
     QAccessible::Event type;
     QString name;
-    QString description;
+    QAccessible::Role role;
 };
 
 QList<Heard> heard;
@@ -30,7 +30,7 @@ void Record(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
     heard.append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
-                  iface ? iface->text(QAccessible::Description) : QString()});
+                  iface ? iface->role() : QAccessible::NoRole});
 }
 
 QAccessibleInterface *Tree(QWidget *form)
@@ -57,13 +57,13 @@ QString NameOf(QWidget *form, const QString &start)
     return child ? child->text(QAccessible::Name) : u"<missing %1>"_s.arg(start);
 }
 
-// What the focused control was given to say, in order.
+// The notifications shown, in order.
 QStringList Spoken()
 {
     QStringList spoken;
     for (const Heard &event : heard) {
-        if (event.type == QAccessible::DescriptionChanged && !event.description.isEmpty()) {
-            spoken.append(event.description);
+        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
+            spoken.append(event.name);
         }
     }
     return spoken;
@@ -168,10 +168,14 @@ void AccessibilityTest::leavesDecorationOut()
     QStringList names;
     for (int i = 0; i < tree->childCount(); ++i) {
         const QString name = tree->child(i)->text(QAccessible::Name);
-        QVERIFY2(!name.isEmpty(), qPrintable(u"child %1 has no name"_s.arg(i)));
+        QVERIFY2(!name.isEmpty() || i == tree->childCount() - 1, qPrintable(u"child %1 has no name"_s.arg(i)));
         names.append(name);
     }
     // The headings go with their values; strips, lamps and logos are not there.
+    // The notification of spoken moments comes last, empty until the first.
+    QCOMPARE(tree->child(tree->childCount() - 1)->role(), QAccessible::Notification);
+    QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());
+    names.removeLast();
     QCOMPARE(names.size(), 15);
     QVERIFY(!names.contains(u"Sesson Times:"_s));
     // The scramble as a solver says it.
@@ -360,8 +364,10 @@ void AccessibilityTest::speaksTheMomentsOfASolve()
         u"New session"_s,
     };
     QCOMPARE(Spoken(), expected);
-    // All of it on the control that has the focus: the stopwatch.
-    QCOMPARE(fixture.window().BTN_START->accessibleDescription(), u"New session"_s);
+    // The focus stays on the stopwatch throughout.
+    QVERIFY(
+        std::none_of(heard.begin(), heard.end(), [](const Heard &event) { return event.type == QAccessible::Focus; }));
+    QCOMPARE(NameOf(&fixture.window(), u"New session"_s), u"New session"_s);
 }
 
 void AccessibilityTest::runningClockRaisesNoEvents()
@@ -396,8 +402,9 @@ void AccessibilityTest::silentWithoutAScreenReader()
     fixture.click(fixture.window().IM_P1);
     Settle();
     QCOMPARE(heard.size(), 0);
-    // The instructions it was made with, untouched by the solve.
-    QVERIFY(fixture.window().BTN_START->accessibleDescription().startsWith(u"Hold space"_s));
+    // Nothing was announced.
+    QAccessibleInterface *tree = Tree(&fixture.window());
+    QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());
 }
 
 QTEST_MAIN(AccessibilityTest)
