@@ -543,6 +543,13 @@ void Announce(TForm *form, const QString &message)
     }
 }
 
+void Announce(TForm *form, const std::function<QString()> &message)
+{
+    if (QAccessible::isActive()) {
+        Announce(form, message());
+    }
+}
+
 void ClickGraphicControl(TGraphicControl *control)
 {
     const QPoint centre = QRect(QPoint(), control->BoundsRect().size()).center();

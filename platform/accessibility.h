@@ -49,6 +49,8 @@ void AccessibleListSelected(TListBox *list, int index);
 // Speaks a message without moving the focus: the form shows it as a
 // notification, which a screen reader speaks wherever the focus is.
 void Announce(TForm *form, const QString &message);
+// The same, the message made only while a screen reader listens.
+void Announce(TForm *form, const std::function<QString()> &message);
 
 // What a left click on a picture does: its press and its release.
 void ClickGraphicControl(TGraphicControl *control);

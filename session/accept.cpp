@@ -24,17 +24,19 @@ void TForm1::AcceptSolve()
         ReportExtremes();
     }
 
-    QString spoken = u"Accepted "_s + SpokenTime(time);
-    if (LB_SS->Caption() != sessionBest) {
-        spoken += u". New session best"_s;
-    }
-    if (LB_PS->Caption() != personalBest) {
-        spoken += u". New personal best"_s;
-    }
-    if (LBOX_ZEIT->Items()->Count() > 11) {
-        spoken += u". Last twelve: "_s + SpokenReport();
-    }
-    Announce(this, spoken);
+    Announce(this, [&]() -> QString {
+        QString spoken = u"Accepted "_s + SpokenTime(time);
+        if (LB_SS->Caption() != sessionBest) {
+            spoken += u". New session best"_s;
+        }
+        if (LB_PS->Caption() != personalBest) {
+            spoken += u". New personal best"_s;
+        }
+        if (LBOX_ZEIT->Items()->Count() > 11) {
+            spoken += u". Last twelve: "_s + SpokenReport();
+        }
+        return spoken;
+    });
 }
 
 void TForm1::UpdateRecords()

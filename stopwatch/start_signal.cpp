@@ -36,7 +36,7 @@ void TForm1::BTN_STARTKeyDown(TObject *, WORD &Key, TShiftState)
     if (!ClockReadsZero()) {
         Timer1->SetEnabled(false);
         BTN_START->SetCaption(u"ACCEPT"_s);
-        Announce(this, u"Stopped at "_s + SpokenTime(ReadTimeText()));
+        Announce(this, [this]() -> QString { return u"Stopped at "_s + SpokenTime(ReadTimeText()); });
     } else {
         if (LB_SIG->Font()->Color() == clLime) {
             BTN_START->SetCaption(u"END"_s);

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void pictureButtonsPressLikeAClick_data();
     void pictureButtonsPressLikeAClick();
     void speaksTheMomentsOfASolve();
+    void speaksTheTimeOut();
     void runningClockRaisesNoEvents();
     void silentWithoutAScreenReader();
 };
@@ -368,6 +369,22 @@ void AccessibilityTest::speaksTheMomentsOfASolve()
     QVERIFY(
         std::none_of(heard.begin(), heard.end(), [](const Heard &event) { return event.type == QAccessible::Focus; }));
     QCOMPARE(NameOf(&fixture.window(), u"New session"_s), u"New session"_s);
+}
+
+void AccessibilityTest::speaksTheTimeOut()
+{
+    FormFixture fixture;
+    fixture.start();
+    heard.clear();
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    fixture.refresh(99 * 60'000);
+    fixture.refresh(1000);
+
+    QCOMPARE(Spoken(), (QStringList{u"Ready"_s, u"Time out"_s}));
+    QCOMPARE(fixture.boxes.size(), 1);
+    QCOMPARE(fixture.boxes.at(0).text, u"Time out!!!"_s);
 }
 
 void AccessibilityTest::runningClockRaisesNoEvents()
