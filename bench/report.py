@@ -111,6 +111,8 @@ FIGURES = {
                            lambda heading: heading.startswith("## Stop accuracy") and "both cores" in heading),
     "accept": (lambda row: row.startswith("| One accept"), lambda heading: heading.startswith("## One accept")),
     "memory": (lambda row: row.startswith("| Memory"), lambda heading: heading.startswith("## Memory")),
+    "screen_reader_cost": (lambda row: row.startswith("| Screen reader"),
+                           lambda heading: heading.startswith("## Screen reader")),
 }
 CARRIED = "*Not measured in the last run: these figures are from an earlier one.*"
 
@@ -148,7 +150,8 @@ def main():
     stop_busy = load(folder, "stop_accuracy_busy")
     accept = load(folder, "accept")
     memory = load(folder, "memory")
-    found = [x for x in (startup, clock, stop, stop_busy, accept, memory) if x]
+    screen_reader = load(folder, "screen_reader_cost")
+    found = [x for x in (startup, clock, stop, stop_busy, accept, memory, screen_reader) if x]
     if not found:
         sys.exit("report.py: no results to report")
     machine = found[0]["machine"]
@@ -315,6 +318,40 @@ def main():
         line_chart(os.path.join(out_dir, "memory.svg"), "Resident memory over accepted solves", "accepted solves",
                    "MiB", [(p["solves"], p["rss_kb"] / 1024) for p in s["curve"]],
                    reference=b["rss_kb"] / 1024, reference_label="bare Qt window at start-up")
+
+    lines, details = figure_rows["screen_reader_cost"], figure_sections["screen_reader_cost"]
+    if screen_reader:
+        with_, without = screen_reader["with"], screen_reader["without"]
+        ratio, goal = screen_reader["ratio"], screen_reader.get("goal_ratio", 1.1)
+        errors = with_["stop_error_hundredths"]["runs"] + without["stop_error_hundredths"]["runs"]
+        lines.append(f"| Screen reader: running clock with an AT-SPI listener | "
+                     f"{with_['cpu_percent']['median']:.2f} % CPU | without one "
+                     f"{without['cpu_percent']['median']:.2f} % CPU | {ratio:.2f} x | at most {goal} x | "
+                     f"{met(ratio <= goal)} |")
+        lines.append(f"| Screen reader: stops with and without a listener | {len(errors)} stops, largest "
+                     f"difference {max(abs(e) for e in errors)} hundredth(s) | X server's key time stamps | | "
+                     f"all equal | {met(all(e == 0 for e in errors))} |")
+        details += ["## Screen reader", "",
+                    "Two copies of Kronolux on one X server, their clocks run turn about for "
+                    f"{screen_reader['seconds']:.0f} s stretches ({screen_reader['rounds']} each): one without any "
+                    "assistive technology, one on a private AT-SPI bus with Qt's bridge on and the benchmark "
+                    "listening to every object, focus and window event it sends, as a screen reader does. *Bus "
+                    "CPU* is the accessibility bus's own processes (its dbus-daemon and the AT-SPI registry) "
+                    "during the stretch. *Stop* is the stopped clock minus the X server's stamped interval "
+                    "from the starting release to the stopping press, in hundredths. Load average before this "
+                    f"figure: {screen_reader.get('load_before', '?')}; after it: "
+                    f"{screen_reader['machine']['load']}.", "",
+                    "| | CPU (median) | CPU, each stretch | wake-ups/s | bus CPU | events while running | "
+                    "events at stop and accept | stop |",
+                    "|---|---|---|---|---|---|---|---|"]
+        for label, r in (("without a listener", without), ("with an AT-SPI listener", with_)):
+            details.append(f"| {label} | {r['cpu_percent']['median']:.2f} % | "
+                           f"{', '.join(f'{v:.2f}' for v in r['cpu_percent']['runs'])} | "
+                           f"{r['wakeups_per_s']['median']:.0f} | {r['bus_cpu_percent']['median']:.2f} % | "
+                           f"{', '.join(str(v) for v in r['events']['runs'])} | "
+                           f"{', '.join(str(v) for v in r['events_at_stop_and_accept']['runs'])} | "
+                           f"{', '.join(f'{v:+d}' for v in r['stop_error_hundredths']['runs'])} |")
+        details.append("")
 
     # Figures not measured in this run keep what the last report said of them.
     path = os.path.join(out_dir, "RESULTS.md")

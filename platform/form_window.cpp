@@ -28,12 +28,29 @@ TForm::TForm(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(formFont.ToQFont());
     GuardFixedFrame(this);
+    InstallAccessibility();
+}
+
+int TForm::AddAccessiblePart(AccessiblePart part, std::initializer_list<TGraphicControl *> sources)
+{
+    const int index = int(accessibleParts.size());
+    if (part.followsCaption) {
+        captionParts.push_back(index);
+    }
+    accessibleParts.push_back(std::move(part));
+    for (TGraphicControl *source : sources) {
+        source->accessiblePart = index;
+    }
+    return index;
 }
 
 void TForm::SetCaption(const QString &value)
 {
     if (windowTitle() != value) {
         setWindowTitle(value);
+        for (const int part : captionParts) {
+            AccessiblePartChanged(this, part);
+        }
     }
 }
 

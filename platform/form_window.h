@@ -3,12 +3,14 @@
 // graphic controls and routes the mouse to them.
 #pragma once
 
+#include "accessibility.h"
 #include "colors_fonts.h"
 #include "events.h"
 #include "graphic_controls.h"
 
 #include <QWidget>
 
+#include <initializer_list>
 #include <vector>
 
 // The program's window: a fixed-size dialog frame sized to its controls,
@@ -41,6 +43,12 @@ public:
     // The topmost visible graphic control under a point of the client area.
     TGraphicControl *GraphicControlAt(QPoint point) const;
 
+    // A part of the window that a screen reader is to find among the form's
+    // children, after its windowed controls; a change of a source control's
+    // caption or visibility may change the part's name. Returns its index.
+    int AddAccessiblePart(AccessiblePart part, std::initializer_list<TGraphicControl *> sources = {});
+    const std::vector<AccessiblePart> &AccessibleParts() const { return accessibleParts; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -55,6 +63,8 @@ private:
     void releaseLostButtons();
 
     std::vector<TGraphicControl *> graphics;
+    std::vector<AccessiblePart> accessibleParts;
+    std::vector<int> captionParts;
     // The control that took the last press; it hears every release until
     // all buttons are up.
     TGraphicControl *captured = nullptr;

@@ -4,6 +4,7 @@
 // needed; the form does the painting.
 #include "graphic_controls.h"
 
+#include "accessibility.h"
 #include "form_window.h"
 #include "large_text.h"
 
@@ -56,6 +57,14 @@ void TGraphicControl::SetVisible(bool value)
     if (visible != value) {
         visible = value;
         owner->update(bounds);
+        toldAccessibility();
+    }
+}
+
+void TGraphicControl::toldAccessibility() const
+{
+    if (accessiblePart >= 0) {
+        AccessiblePartChanged(owner, accessiblePart);
     }
 }
 
@@ -95,6 +104,7 @@ void TLabel::SetCaption(const QString &value)
             caption = value;
             laidOutStale = true;
             invalidate(*ink);
+            toldAccessibility();
             return;
         }
     }
@@ -103,6 +113,7 @@ void TLabel::SetCaption(const QString &value)
     largeWidth = -1;
     invalidate();
     AdjustBounds();
+    toldAccessibility();
 }
 
 void TLabel::SetColor(TColor value)

@@ -65,6 +65,9 @@ protected:
     // measured at every step.
     void fitLater();
     virtual void fit() {}
+    // A change that may change what a screen reader is told of the part of
+    // the window this control shows, if it shows one.
+    void toldAccessibility() const;
 
 private:
     friend class TForm;
@@ -74,6 +77,10 @@ private:
     QRect bounds;
     bool visible = true;
     bool fitPending = false;
+    // The part of the window (TForm::AddAccessiblePart) whose name follows
+    // this control's caption or visibility; -1 for none, as for the clock's
+    // digits, whose every tick would otherwise reach the screen reader.
+    int accessiblePart = -1;
 };
 
 class TLabel : public TGraphicControl

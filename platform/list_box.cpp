@@ -3,6 +3,7 @@
 // cost does not grow with the number of entries.
 #include "list_box.h"
 
+#include "accessibility.h"
 #include "form_window.h"
 #include "sysutils.h"
 
@@ -22,6 +23,7 @@ void TStrings::Add(const QString &text)
 {
     texts.append(text);
     list->itemsChanged();
+    AccessibleListAdded(list, int(texts.size()) - 1);
 }
 
 QString TStrings::Strings(int index) const
@@ -34,6 +36,7 @@ QString TStrings::Strings(int index) const
 
 void TStrings::Clear()
 {
+    AccessibleListCleared(list);
     texts.clear();
     list->SetItemIndex(-1);
     list->itemsChanged();
@@ -59,8 +62,15 @@ void TListBox::SetItemIndex(int index)
     itemIndex = selected;
     if (selected >= 0) {
         scrollTo(selected);
+        AccessibleListSelected(this, selected);
     }
     viewport()->update();
+}
+
+QString TListBox::SpokenEntry(int index) const
+{
+    const QString &text = items.texts.at(index);
+    return SpokenForm ? SpokenForm(text) : text;
 }
 
 void TListBox::SetColor(TColor value)
@@ -238,6 +248,10 @@ void TListBox::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // The screen reader hears the selected entry after the list's name.
+    if (itemIndex >= 0) {
+        AccessibleListSelected(this, itemIndex);
+    }
 }
 
 void TListBox::focusOutEvent(QFocusEvent *event)

@@ -7,6 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+#include <functional>
+
 // A list of texts the way the program uses it: add at the end, count, read
 // by index, clear.
 class TListBox;
@@ -53,6 +55,11 @@ public:
     // The first row in view, and where a row lies on the viewport.
     int TopIndex() const;
     QRect ItemRect(int index) const;
+
+    // How an entry is read out to a screen reader; the entry as it is shown
+    // where it is not set.
+    std::function<QString(const QString &)> SpokenForm;
+    QString SpokenEntry(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

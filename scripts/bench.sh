@@ -3,6 +3,7 @@
 # Measures Kronolux beside its reference programs and writes bench/RESULTS.md.
 #   bash scripts/bench.sh                   every figure (about ten minutes)
 #   bash scripts/bench.sh startup clock     some of: startup clock stop stop-busy accept memory
+#                                           screen-reader
 # Builds in Release in build-bench/ (or $KX_BENCH_BUILD); the raw figures go
 # to its bench-results/ folder.
 set -euo pipefail
@@ -18,7 +19,7 @@ bin="$build/bin"
 python=/usr/bin/python3
 
 figures=("$@")
-[ ${#figures[@]} -eq 0 ] && figures=(startup clock stop stop-busy accept memory)
+[ ${#figures[@]} -eq 0 ] && figures=(startup clock stop stop-busy accept memory screen-reader)
 for figure in "${figures[@]}"; do
     echo "== $figure"
     case "$figure" in
@@ -28,6 +29,7 @@ for figure in "${figures[@]}"; do
     stop-busy) "$python" bench/stop_accuracy.py "$bin" "$results/stop_accuracy_busy.json" --busy-cores 2 ;;
     accept) "$python" bench/accept.py "$bin" "$results/accept.json" ;;
     memory) "$python" bench/memory.py "$bin" "$results/memory.json" ;;
+    screen-reader) "$python" bench/screen_reader_cost.py "$bin" "$results/screen_reader_cost.json" ;;
     *) echo "bench.sh: unknown figure '$figure'" >&2; exit 2 ;;
     esac
 done

@@ -13,12 +13,14 @@
 set -euo pipefail
 
 # libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing; the
-# program reads key letters from it too.
+# program reads key letters from it too. qt6-base-private-dev: the accessibility
+# test turns on Qt's screen-reader switch, which the offscreen platform leaves off.
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
-    libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file)
+    libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file
+    qt6-base-private-dev)
 run_packages=(qt6-wayland xvfb xauth python3-xlib)
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
-    weston mutter xwayland dbus-daemon desktop-file-utils appstream fakeroot lintian)
+    weston mutter xwayland dbus-daemon desktop-file-utils appstream fakeroot lintian at-spi2-core python3-pyatspi orca)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 

@@ -3,11 +3,15 @@
 // back to idle with a new scramble.
 #include "Unit1.h"
 
+#include "timelist.h"
+
 using namespace Qt::StringLiterals;
 
 void TForm1::AcceptSolve()
 {
     const QString time = ReadTimeText();
+    const QString sessionBest = LB_SS->Caption();
+    const QString personalBest = LB_PS->Caption();
     LBOX_ZEIT->Items()->Add(time);
     ClearClockDisplay();
     ResetStartSignal();
@@ -19,6 +23,20 @@ void TForm1::AcceptSolve()
     if (LBOX_ZEIT->Items()->Count() > 11) {
         ReportExtremes();
     }
+
+    Announce(this, [&]() -> QString {
+        QString spoken = u"Accepted "_s + SpokenTime(time);
+        if (LB_SS->Caption() != sessionBest) {
+            spoken += u". New session best"_s;
+        }
+        if (LB_PS->Caption() != personalBest) {
+            spoken += u". New personal best"_s;
+        }
+        if (LBOX_ZEIT->Items()->Count() > 11) {
+            spoken += u". Last twelve: "_s + SpokenReport();
+        }
+        return spoken;
+    });
 }
 
 void TForm1::UpdateRecords()

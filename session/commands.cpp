@@ -30,6 +30,7 @@ void TForm1::NewSession()
     LB_SAA->SetCaption(QString());
     PopCount = 0;
     AbandonAttempt();
+    Announce(this, u"New session"_s);
 }
 
 void TForm1::TimeQuery()
@@ -86,6 +87,7 @@ void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
     if (ButtonActs(Button)) {
         AbandonAttempt();
         ALGClick(this);
+        Announce(this, u"Attempt discarded"_s);
     }
 }
 
@@ -102,6 +104,7 @@ void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
         PopCount = PopCount + 1;
         AbandonAttempt();
         ALGClick(this);
+        Announce(this, u"POP added to the list"_s);
     }
 }
 

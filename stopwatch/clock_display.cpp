@@ -26,6 +26,7 @@ void TForm1::Timer1Timer(TObject *)
     // open find it shown already.
     if (minutes == 99 && !TimeOutShown) {
         TimeOutShown = true;
+        Announce(this, u"Time out"_s);
         ShowMessage(u"Time out!!!"_s);
     }
 }

@@ -5,6 +5,8 @@
 // clock captions, the lamps) and read back at every decision.
 #include "Unit1.h"
 
+#include "timelist.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -34,6 +36,7 @@ void TForm1::BTN_STARTKeyDown(TObject *, WORD &Key, TShiftState)
     if (!ClockReadsZero()) {
         Timer1->SetEnabled(false);
         BTN_START->SetCaption(u"ACCEPT"_s);
+        Announce(this, [this]() -> QString { return u"Stopped at "_s + SpokenTime(ReadTimeText()); });
     } else {
         if (LB_SIG->Font()->Color() == clLime) {
             BTN_START->SetCaption(u"END"_s);
@@ -72,8 +75,14 @@ void TForm1::BTN_STARTKeyUp(TObject *, WORD &Key, TShiftState)
 void TForm1::Timer2Timer(TObject *)
 {
     Timer2->SetEnabled(false);
+    // A hold the keyboard's repeats armed again, after the signal turned
+    // green, is no new moment to speak.
+    const bool turnsReady = LB_SIG->Font()->Color() != clLime;
     LB_SIG->Font()->SetColor(clLime);
     ShowReadyLamps();
+    if (turnsReady) {
+        Announce(this, u"Ready"_s);
+    }
 }
 
 void TForm1::ShowIdleLamps()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list of times without the window: the time key orders every time
 // text, and the fastest and slowest of a window of entries, ties going to the
-// oldest and "POP" entries taking no part.
+// oldest and "POP" entries taking no part, and every entry as a listener
+// hears it.
 #include "sysutils.h"
 #include "timelist.h"
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void eightCharacterKeysAreTheirDigits();
     void findsTheOldestOfEqualTimes_data();
     void findsTheOldestOfEqualTimes();
+    void speaksTimesAsDurations_data();
+    void speaksTimesAsDurations();
 };
 
 void TimelistTest::keysOrderTimes()
@@ -86,6 +89,33 @@ void TimelistTest::findsTheOldestOfEqualTimes()
     const Extremes found = FindExtremes(entries);
     QCOMPARE(found.fastest, fastest);
     QCOMPARE(found.slowest, slowest);
+}
+
+void TimelistTest::speaksTimesAsDurations_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("under a second") << u"00:00:07"_s << u"0.07 seconds"_s;
+    QTest::newRow("seconds and hundredths") << u"00:01:89"_s << u"1.89 seconds"_s;
+    QTest::newRow("zero") << u"00:00:00"_s << u"0.00 seconds"_s;
+    QTest::newRow("one minute") << u"01:02:35"_s << u"1 minute 2.35 seconds"_s;
+    QTest::newRow("minutes") << u"12:30:45"_s << u"12 minutes 30.45 seconds"_s;
+    QTest::newRow("whole minute") << u"02:00:00"_s << u"2 minutes 0.00 seconds"_s;
+    QTest::newRow("seconds 60 as shown") << u"00:60:00"_s << u"60.00 seconds"_s;
+    QTest::newRow("minutes past 99") << u"100:05:10"_s << u"100 minutes 5.10 seconds"_s;
+    QTest::newRow("POP stays") << PopEntry << PopEntry;
+    QTest::newRow("empty stays") << QString() << QString();
+    QTest::newRow("not a time stays") << u"ab:cd:ef"_s << u"ab:cd:ef"_s;
+    QTest::newRow("three-digit hundredths stay") << u"00:01:100"_s << u"00:01:100"_s;
+}
+
+void TimelistTest::speaksTimesAsDurations()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, spoken);
+
+    QCOMPARE(SpokenTime(entry), spoken);
 }
 
 QTEST_MAIN(TimelistTest)

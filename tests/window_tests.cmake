@@ -6,10 +6,15 @@ target_compile_definitions(layout_test PRIVATE KX_APP_SOURCE_DIR="${PROJECT_SOUR
 kx_add_test(startup_test LIBS kx_ui kx_turns)
 kx_add_test(turns_test LIBS kx_turns)
 kx_add_test(scramble_test LIBS kx_ui kx_turns)
+# What a screen reader finds and hears, through Qt's accessibility interfaces.
+# The offscreen platform has no accessibility bridge: the test turns Qt's
+# own switch, which only Qt's private API reaches.
+kx_add_test(accessibility_test LIBS kx_ui kx_turns Qt6::GuiPrivate)
 
 # The window tests measure the clock labels in the clock font, which the
 # program loads from beside the executable.
 if(TARGET kx_font)
     add_dependencies(layout_test kx_font)
     add_dependencies(startup_test kx_font)
+    add_dependencies(accessibility_test kx_font)
 endif()

@@ -215,6 +215,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
     setObjectName(u"Form1"_s);
     createControls();
+    DescribeForScreenReaders();
     SetCaption(u"Velantropic Timer"_s);
     setWindowIcon(applicationIcon());
     OnShow = [this](TObject *sender) { FormShow(sender); };

@@ -127,8 +127,13 @@ public:
     void NewSession();
     void TimeQuery();
 
+    // What a screen reader finds in the window (ui/accessible_parts.cpp).
+    QString StartSignalState() const;
+    QString SpokenReport() const;
+
 private:
     void createControls();
+    void DescribeForScreenReaders();
 
     // The "Time out!!!" box comes once per solve.
     bool TimeOutShown = false;

@@ -4,6 +4,7 @@
 
 #include "sysutils.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,24 @@ int TimeKey(const QString &timeText)
         throw EConvertError(u"'%1' ist kein gültiger Integerwert"_s.arg(timeText));
     }
     return static_cast<int>(key);
+}
+
+QString SpokenTime(const QString &entry)
+{
+    const QStringList fields = entry.split(u':');
+    const auto allDigits = [](const QString &field) {
+        return !field.isEmpty() && std::all_of(field.begin(), field.end(), [](QChar c) { return c.isDigit(); });
+    };
+    if (fields.size() != 3 || !std::all_of(fields.begin(), fields.end(), allDigits) || fields.at(1).size() != 2 ||
+        fields.at(2).size() != 2) {
+        return entry;
+    }
+    const int minutes = fields.at(0).toInt();
+    const QString seconds = QString::number(fields.at(1).toInt()) + u"."_s + fields.at(2) + u" seconds"_s;
+    if (minutes == 0) {
+        return seconds;
+    }
+    return QString::number(minutes) + (minutes == 1 ? u" minute "_s : u" minutes "_s) + seconds;
 }
 
 Extremes FindExtremes(const QStringList &entries)

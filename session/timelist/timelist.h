@@ -30,5 +30,10 @@ struct Extremes
 };
 Extremes FindExtremes(const QStringList &entries);
 
+// A time text as a listener understands it ("1.89 seconds", "1 minute 2.35
+// seconds"): read digit by digit, 00:01:89 sounds like minutes and seconds.
+// Anything that is not a time text ("POP") comes back as it is.
+QString SpokenTime(const QString &entry);
+
 // The window title that names the fastest and slowest of the last twelve.
 QString ExtremesTitle(const QString &fastest, const QString &slowest);

@@ -1,0 +1,662 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The interfaces through which Qt's accessibility bridge (AT-SPI on Linux)
+// shows a form to a screen reader: the form with its windowed controls and
+// its painted parts, and the list box with one item per entry. Qt makes an
+// interface only when something asks for it, and raises events only while an
+// assistive technology is active, so none of this runs without one.
+#include "accessibility.h"
+
+#include "form_window.h"
+#include "list_box.h"
+#include "windowed_controls.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QPointer>
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Tell(QAccessibleInterface *iface, QAccessible::Event type)
+{
+    QAccessibleEvent event(iface, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+// One painted part of a form: a text, a heading's value or a picture button.
+class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    PartAccessible(TForm *form, int index) : form(form), index(index) {}
+
+    bool isValid() const override { return form && index < int(form->AccessibleParts().size()); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return form ? form->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(form.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || t != QAccessible::Name) {
+            return QString();
+        }
+        return part().name();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid()) {
+            return QRect();
+        }
+        const QRect local = part().bounds();
+        return local.isEmpty() ? QRect() : QRect(form->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return isValid() ? part().role : QAccessible::NoRole; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid() || part().bounds().isEmpty() || !form->isVisible()) {
+            state.invisible = true;
+        }
+        state.readOnly = part().role == QAccessible::StaticText;
+        return state;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface && isValid() && part().press) {
+            return static_cast<QAccessibleActionInterface *>(this);
+        }
+        return nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && isValid() && part().press) {
+            part().press();
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    // The name last told to the screen reader, so that a change of a source
+    // control that leaves the name as it was tells it nothing.
+    QString toldName;
+
+private:
+    const AccessiblePart &part() const { return form->AccessibleParts().at(index); }
+
+    QPointer<TForm> form;
+    int index;
+};
+
+// Windowed controls that are pure decoration (the yellow strips) stay out.
+bool Exposed(QWidget *child)
+{
+    return !child->isWindow() && !child->isHidden() && !qobject_cast<TPanel *>(child);
+}
+
+class FormAccessible;
+
+// The last message spoken, as a notification of the form.
+class NotificationAccessible : public QAccessibleInterface
+{
+public:
+    explicit NotificationAccessible(const FormAccessible *form) : form(form) {}
+
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = text(QAccessible::Name).isEmpty();
+        state.readOnly = true;
+        return state;
+    }
+
+private:
+    const FormAccessible *form;
+};
+
+// The form: its exposed windowed controls, then its painted parts and last
+// the notification of the moments spoken.
+class FormAccessible : public QAccessibleWidget
+{
+public:
+    explicit FormAccessible(TForm *form) : QAccessibleWidget(form, QAccessible::Window) {}
+    ~FormAccessible() override
+    {
+        for (const QAccessible::Id id : partIds) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+        if (notificationId) {
+            QAccessible::deleteAccessibleInterface(notificationId);
+        }
+    }
+
+    int childCount() const override { return int(windowed().size() + form()->AccessibleParts().size()) + 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        const auto widgets = windowed();
+        if (index < 0) {
+            return nullptr;
+        }
+        if (index < int(widgets.size())) {
+            return QAccessible::queryAccessibleInterface(widgets[index]);
+        }
+        if (index == int(widgets.size() + form()->AccessibleParts().size())) {
+            return notification();
+        }
+        return Part(index - int(widgets.size()));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child) {
+            return -1;
+        }
+        const auto widgets = windowed();
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            if (child->object() == widgets[i]) {
+                return int(i);
+            }
+        }
+        for (size_t i = 0; i < partIds.size(); ++i) {
+            if (QAccessible::accessibleInterface(partIds[i]) == child) {
+                return int(widgets.size() + i);
+            }
+        }
+        if (notificationId && QAccessible::accessibleInterface(notificationId) == child) {
+            return int(widgets.size() + form()->AccessibleParts().size());
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        // Windowed controls lie above every painted part; the latest made of
+        // each kind on top.
+        const int widgets = int(windowed().size());
+        const int parts = int(form()->AccessibleParts().size());
+        for (const auto &[first, last] : {std::pair{0, widgets}, std::pair{widgets, widgets + parts}}) {
+            for (int i = last - 1; i >= first; --i) {
+                QAccessibleInterface *candidate = child(i);
+                if (candidate && candidate->rect().contains(x, y)) {
+                    return candidate;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // The message is shown as a notification, which a screen reader speaks
+    // wherever the focus is: Orca 43 presents a notification that shows.
+    // (Qt 6.4's bridge sends a changed name or description without its
+    // text, and Orca then says nothing.)
+    void Announce(const QString &message)
+    {
+        announcement = message;
+        Tell(notification(), QAccessible::ObjectShow);
+    }
+
+    // A change waits for the end of the event, so that a part whose
+    // controls change several times in one event (the scramble is drawn
+    // turn by turn) is told once, as it ends up.
+    void Changed(int index)
+    {
+        pending.insert(index);
+        if (pending.size() == 1) {
+            QMetaObject::invokeMethod(
+                form(),
+                [form = QPointer<TForm>(form())] {
+                    auto *self =
+                        form ? dynamic_cast<FormAccessible *>(QAccessible::queryAccessibleInterface(form)) : nullptr;
+                    if (self) {
+                        self->tellChanges();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    PartAccessible *Part(int index) const
+    {
+        if (index < 0 || index >= int(form()->AccessibleParts().size())) {
+            return nullptr;
+        }
+        while (int(partIds.size()) <= index) {
+            auto *part = new PartAccessible(form(), int(partIds.size()));
+            partIds.push_back(QAccessible::registerAccessibleInterface(part));
+        }
+        return static_cast<PartAccessible *>(QAccessible::accessibleInterface(partIds[index]));
+    }
+
+private:
+    void tellChanges()
+    {
+        const std::set<int> parts = std::exchange(pending, {});
+        if (!QAccessible::isActive()) {
+            return;
+        }
+        for (const int index : parts) {
+            PartAccessible *iface = Part(index);
+            const QString name = iface ? iface->text(QAccessible::Name) : QString();
+            if (iface && name != iface->toldName) {
+                iface->toldName = name;
+                Tell(iface, QAccessible::NameChanged);
+            }
+        }
+    }
+
+    TForm *form() const { return static_cast<TForm *>(widget()); }
+    std::vector<QWidget *> windowed() const
+    {
+        std::vector<QWidget *> widgets;
+        const auto children = form()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (Exposed(child)) {
+                widgets.push_back(child);
+            }
+        }
+        return widgets;
+    }
+
+    QAccessibleInterface *notification() const
+    {
+        if (!notificationId) {
+            notificationId = QAccessible::registerAccessibleInterface(new NotificationAccessible(this));
+        }
+        return QAccessible::accessibleInterface(notificationId);
+    }
+
+    mutable std::vector<QAccessible::Id> partIds;
+    std::set<int> pending;
+    mutable QAccessible::Id notificationId = 0;
+
+public:
+    // The last message spoken; empty until the first.
+    QString announcement;
+};
+
+bool NotificationAccessible::isValid() const
+{
+    return form->isValid();
+}
+
+QAccessibleInterface *NotificationAccessible::parent() const
+{
+    return const_cast<FormAccessible *>(form);
+}
+
+QWindow *NotificationAccessible::window() const
+{
+    return form->window();
+}
+
+QString NotificationAccessible::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Name ? form->announcement : QString();
+}
+
+QRect NotificationAccessible::rect() const
+{
+    // A strip along the window's top edge, where the title is.
+    const QRect window = form->rect();
+    return text(QAccessible::Name).isEmpty() ? QRect() : QRect(window.topLeft(), QSize(window.width(), 1));
+}
+
+// One entry of a list box, known by its place in the list.
+class ListItemAccessible : public QAccessibleInterface
+{
+public:
+    ListItemAccessible(TListBox *list, int index) : list(list), index(index) {}
+
+    bool isValid() const override { return list && index < list->Items()->Count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return list ? list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid() || t != QAccessible::Name) {
+            return QString();
+        }
+        return list->SpokenEntry(index);
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid()) {
+            return QRect();
+        }
+        const QRect row = list->ItemRect(index) & list->viewport()->rect();
+        if (row.isEmpty()) {
+            return QRect();
+        }
+        return QRect(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invisible = true;
+            return state;
+        }
+        const bool selected = list->ItemIndex() == index;
+        state.selectable = true;
+        state.selected = selected;
+        state.focusable = true;
+        state.focused = selected && list->hasFocus();
+        state.readOnly = true;
+        if (rect().isEmpty()) {
+            state.offscreen = true;
+        }
+        return state;
+    }
+
+private:
+    QPointer<TListBox> list;
+    int index;
+};
+
+// A list box: one item per entry, made when first asked for. A list of
+// thousands of entries makes interfaces only for the rows a screen reader
+// visits.
+class ListBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit ListBoxAccessible(TListBox *list) : QAccessibleWidget(list, QAccessible::List) {}
+    // The list is being destroyed: its entries are gone already, and a screen
+    // reader learns of the list's end from Qt.
+    ~ListBoxAccessible() override { Forget(false); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) {
+            text = list()->accessibleName();
+        }
+        return text;
+    }
+    int childCount() const override { return list()->Items()->Count(); }
+    QAccessibleInterface *child(int index) const override { return Item(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (const auto &[index, id] : items) {
+            if (QAccessible::accessibleInterface(id) == child) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
+        if (!list()->viewport()->rect().contains(local)) {
+            return nullptr;
+        }
+        const int row = list()->TopIndex() + local.y() / list()->ItemHeight();
+        return Item(row);
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        return list()->hasFocus() ? Item(list()->ItemIndex()) : nullptr;
+    }
+
+    ListItemAccessible *Item(int index) const
+    {
+        if (index < 0 || index >= list()->Items()->Count()) {
+            return nullptr;
+        }
+        const auto found = items.find(index);
+        if (found != items.end()) {
+            return static_cast<ListItemAccessible *>(QAccessible::accessibleInterface(found->second));
+        }
+        auto *item = new ListItemAccessible(list(), index);
+        items.emplace(index, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    // The entries are gone: the items made for them go too, each told to the
+    // screen reader first.
+    void Forget(bool tell = true)
+    {
+        for (const auto &[index, id] : items) {
+            if (tell && QAccessible::isActive()) {
+                QAccessibleEvent gone(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
+                QAccessible::updateAccessibility(&gone);
+            }
+            QAccessible::deleteAccessibleInterface(id);
+        }
+        items.clear();
+    }
+
+private:
+    TListBox *list() const { return static_cast<TListBox *>(widget()); }
+
+    mutable std::map<int, QAccessible::Id> items;
+};
+
+QAccessibleInterface *MakeInterface(const QString &, QObject *object)
+{
+    if (auto *form = qobject_cast<TForm *>(object)) {
+        return new FormAccessible(form);
+    }
+    if (auto *list = qobject_cast<TListBox *>(object)) {
+        return new ListBoxAccessible(list);
+    }
+    return nullptr;
+}
+
+ListBoxAccessible *ListInterface(TListBox *list)
+{
+    return dynamic_cast<ListBoxAccessible *>(QAccessible::queryAccessibleInterface(list));
+}
+
+} // namespace
+
+// Qt's AT-SPI bridge holds each key event from the keyboard until the
+// screen reader has seen it, then posts a copy of it, which has lost its time
+// stamp: the clock would start and stop when the copy is handled, a round
+// trip through the screen reader after the key's moment. This filter notes
+// the stamps of the keyboard's own events before the bridge takes them and
+// gives each copy its original's stamp back, before anything else reads it.
+// It is in place only while an assistive technology is active.
+class KeyStampKeeper : public QObject, public QAccessible::ActivationObserver
+{
+public:
+    ~KeyStampKeeper() override { QAccessible::removeActivationObserver(this); }
+
+    static KeyStampKeeper &Instance()
+    {
+        static KeyStampKeeper *keeper = new KeyStampKeeper(QCoreApplication::instance());
+        return *keeper;
+    }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active) {
+            ComeFirst();
+        } else {
+            QCoreApplication::instance()->removeEventFilter(this);
+            originals.clear();
+        }
+    }
+
+    // The last filter installed sees events first: after the bridge and the
+    // clock's own filter have installed theirs, this one goes in front again.
+    void ComeFirst()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { QCoreApplication::instance()->installEventFilter(this); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->spontaneous()) {
+            if (key->timestamp() != 0) {
+                originals.push_back(
+                    {event->type(), key->key(), key->nativeScanCode(), key->isAutoRepeat(), key->timestamp()});
+                while (originals.size() > 32) {
+                    originals.pop_front();
+                }
+            }
+            ComeFirst();
+            return false;
+        }
+        if (key->timestamp() != 0) {
+            return false;
+        }
+        const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original &o) {
+            return o.type == event->type() && o.key == key->key() && o.scanCode == key->nativeScanCode() &&
+                   o.autoRepeat == key->isAutoRepeat();
+        });
+        if (original == originals.end()) {
+            // The bridge saw the keyboard's event first: from the next one on
+            // this filter does.
+            ComeFirst();
+            return false;
+        }
+        key->setTimestamp(original->stamp);
+        originals.erase(originals.begin(), original + 1);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    struct Original
+    {
+        QEvent::Type type;
+        int key;
+        quint32 scanCode;
+        bool autoRepeat;
+        quint64 stamp;
+    };
+    std::deque<Original> originals;
+};
+
+void InstallAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeInterface);
+        if (QCoreApplication::instance()) {
+            KeyStampKeeper &keeper = KeyStampKeeper::Instance();
+            QAccessible::installActivationObserver(&keeper);
+            if (QAccessible::isActive()) {
+                keeper.ComeFirst();
+            }
+        }
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void AccessiblePartChanged(TForm *form, int part)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    auto *formIface = dynamic_cast<FormAccessible *>(QAccessible::queryAccessibleInterface(form));
+    if (formIface) {
+        formIface->Changed(part);
+    }
+}
+
+void AccessibleListAdded(TListBox *list, int index)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (ListBoxAccessible *iface = ListInterface(list)) {
+        Tell(iface->Item(index), QAccessible::ObjectCreated);
+    }
+}
+
+void AccessibleListCleared(TListBox *list)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (ListBoxAccessible *iface = ListInterface(list)) {
+        iface->Forget();
+    }
+}
+
+void AccessibleListSelected(TListBox *list, int index)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    ListBoxAccessible *iface = ListInterface(list);
+    ListItemAccessible *item = iface ? iface->Item(index) : nullptr;
+    if (!item) {
+        return;
+    }
+    Tell(item, QAccessible::Selection);
+    if (list->hasFocus()) {
+        Tell(item, QAccessible::Focus);
+    }
+}
+
+void Announce(TForm *form, const QString &message)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    auto *formIface = dynamic_cast<FormAccessible *>(QAccessible::queryAccessibleInterface(form));
+    if (formIface) {
+        formIface->Announce(message);
+    }
+}
+
+void Announce(TForm *form, const std::function<QString()> &message)
+{
+    if (QAccessible::isActive()) {
+        Announce(form, message());
+    }
+}
+
+void ClickGraphicControl(TGraphicControl *control)
+{
+    const QPoint centre = QRect(QPoint(), control->BoundsRect().size()).center();
+    if (control->OnMouseDown) {
+        Dispatch([&] { control->OnMouseDown(control, mbLeft, ssLeft, centre.x(), centre.y()); });
+    }
+    if (control->OnMouseUp) {
+        Dispatch([&] { control->OnMouseUp(control, mbLeft, 0, centre.x(), centre.y()); });
+    }
+    if (control->OnClick) {
+        Dispatch([&] { control->OnClick(control); });
+    }
+}

@@ -1,0 +1,502 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader finds in the window and hears during a solve, through
+// Qt's accessibility interfaces on the offscreen window: the painted parts
+// and windowed controls by role and name, the list's items, the picture
+// buttons' press action, the moments spoken on the focused control, and the
+// silence of a running clock.
+#include "form_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Heard
+{
+    QAccessible::Event type;
+    QString name;
+    QAccessible::Role role;
+};
+
+QList<Heard> heard;
+
+void Record(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    heard.append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
+                  iface ? iface->role() : QAccessible::NoRole});
+}
+
+QAccessibleInterface *Tree(QWidget *form)
+{
+    return QAccessible::queryAccessibleInterface(form);
+}
+
+// The form's child whose name starts with the text, or null.
+QAccessibleInterface *ChildNamed(QWidget *form, const QString &start)
+{
+    QAccessibleInterface *tree = Tree(form);
+    for (int i = 0; i < tree->childCount(); ++i) {
+        QAccessibleInterface *child = tree->child(i);
+        if (child && child->text(QAccessible::Name).startsWith(start)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+QString NameOf(QWidget *form, const QString &start)
+{
+    QAccessibleInterface *child = ChildNamed(form, start);
+    return child ? child->text(QAccessible::Name) : u"<missing %1>"_s.arg(start);
+}
+
+// The notifications shown, in order.
+QStringList Spoken()
+{
+    QStringList spoken;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
+            spoken.append(event.name);
+        }
+    }
+    return spoken;
+}
+
+// A screen reader comes and goes as the desktop's accessibility bridge would
+// say; the offscreen platform has no bridge to ask.
+void SetScreenReader(bool active)
+{
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
+}
+
+void Settle()
+{
+    // Changes of the painted parts are told at the end of the event.
+    QCoreApplication::processEvents();
+}
+
+// Qt's AT-SPI bridge as it treats the keyboard's events: it takes each one,
+// asks the screen reader, and later sends a copy that has lost its time
+// stamp. It is installed last, so it sees the events first, as the bridge
+// does when it starts after the program.
+class BridgeStandIn : public QObject
+{
+public:
+    BridgeStandIn() { QCoreApplication::instance()->installEventFilter(this); }
+    ~BridgeStandIn() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // The copies of the keys taken, as the bridge posts them when the
+    // screen reader has answered.
+    void answer(QObject *target)
+    {
+        const auto copies = std::exchange(held, {});
+        for (const auto &copy : copies) {
+            QCoreApplication::sendEvent(target, copy.get());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) {
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        held.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                                                   key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                                                   key->isAutoRepeat(), key->count()));
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<QKeyEvent>> held;
+};
+
+} // namespace
+
+class AccessibilityTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void exposesTheWindow_data();
+    void exposesTheWindow();
+    void leavesDecorationOut();
+    void partsFollowTheSolve();
+    void listsEveryEntry();
+    void movesInTheListAreSpoken();
+    void pictureButtonsPressLikeAClick_data();
+    void pictureButtonsPressLikeAClick();
+    void speaksTheMomentsOfASolve();
+    void speaksTheTimeOut();
+    void runningClockRaisesNoEvents();
+    void keysKeepTheirMomentThroughTheBridge();
+    void silentWithoutAScreenReader();
+};
+
+void AccessibilityTest::initTestCase()
+{
+    QAccessible::installUpdateHandler(Record);
+    SetScreenReader(true);
+    QVERIFY(QAccessible::isActive());
+}
+
+void AccessibilityTest::init()
+{
+    SetScreenReader(true);
+    heard.clear();
+}
+
+void AccessibilityTest::cleanupTestCase()
+{
+    QAccessible::installUpdateHandler(nullptr);
+}
+
+void AccessibilityTest::exposesTheWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+
+    QTest::newRow("clock") << u"Clock: 0.00 seconds"_s << int(QAccessible::StaticText);
+    QTest::newRow("start signal") << u"Start signal: idle"_s << int(QAccessible::StaticText);
+    QTest::newRow("session best") << u"Session best single: none"_s << int(QAccessible::StaticText);
+    QTest::newRow("personal best") << u"Personal best single: none"_s << int(QAccessible::StaticText);
+    QTest::newRow("cubes solved") << u"Cubes solved: none"_s << int(QAccessible::StaticText);
+    QTest::newRow("report") << u"Last twelve: reported from the twelfth entry"_s << int(QAccessible::StaticText);
+    QTest::newRow("reset") << u"Reset"_s << int(QAccessible::PushButton);
+    QTest::newRow("discard") << u"Discard"_s << int(QAccessible::PushButton);
+    QTest::newRow("pop") << u"Pop"_s << int(QAccessible::PushButton);
+    QTest::newRow("edit") << u"Edit"_s << int(QAccessible::PushButton);
+    QTest::newRow("stopwatch") << u"Stopwatch"_s << int(QAccessible::Button);
+    QTest::newRow("new scramble") << u"New scramble"_s << int(QAccessible::Button);
+    QTest::newRow("list") << u"Session times"_s << int(QAccessible::List);
+    QTest::newRow("combo box") << u"Averages"_s << int(QAccessible::ComboBox);
+}
+
+void AccessibilityTest::exposesTheWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+
+    FormFixture fixture;
+    fixture.start();
+    QAccessibleInterface *child = ChildNamed(&fixture.window(), name);
+    QVERIFY2(child, qPrintable(name));
+    QCOMPARE(child->text(QAccessible::Name), name);
+    QCOMPARE(int(child->role()), role);
+    QCOMPARE(child->parent(), Tree(&fixture.window()));
+    QCOMPARE(Tree(&fixture.window())->indexOfChild(child) >= 0, true);
+}
+
+void AccessibilityTest::leavesDecorationOut()
+{
+    FormFixture fixture;
+    fixture.start();
+    QAccessibleInterface *tree = Tree(&fixture.window());
+    QStringList names;
+    for (int i = 0; i < tree->childCount(); ++i) {
+        const QString name = tree->child(i)->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty() || i == tree->childCount() - 1, qPrintable(u"child %1 has no name"_s.arg(i)));
+        names.append(name);
+    }
+    // The headings go with their values; strips, lamps and logos are not there.
+    // The notification of spoken moments comes last, empty until the first.
+    QCOMPARE(tree->child(tree->childCount() - 1)->role(), QAccessible::Notification);
+    QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());
+    names.removeLast();
+    QCOMPARE(names.size(), 15);
+    QVERIFY(!names.contains(u"Sesson Times:"_s));
+    // The scramble as a solver says it.
+    const QString scramble = NameOf(&fixture.window(), u"Scramble: "_s);
+    QCOMPARE(scramble.count(u", "_s), 24);
+    QVERIFY(!scramble.contains(u'\''));
+}
+
+void AccessibilityTest::partsFollowTheSolve()
+{
+    FormFixture fixture;
+    fixture.start();
+    QWidget *form = &fixture.window();
+    const auto signal = [&] { return NameOf(form, u"Start signal"_s); };
+
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: holding"_s);
+    fixture.fireTimer2();
+    QCOMPARE(signal(), u"Start signal: ready"_s);
+    fixture.release(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: running"_s);
+    fixture.refresh(62'350);
+    fixture.press(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: stopped"_s);
+    QCOMPARE(NameOf(form, u"Clock"_s), u"Clock: 1 minute 2.35 seconds"_s);
+    fixture.release(Qt::Key_Space);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    QCOMPARE(signal(), u"Start signal: idle"_s);
+    QCOMPARE(NameOf(form, u"Clock"_s), u"Clock: 0.00 seconds"_s);
+    QCOMPARE(NameOf(form, u"Session best"_s), u"Session best single: 1 minute 2.35 seconds"_s);
+    QCOMPARE(NameOf(form, u"Personal best"_s), u"Personal best single: 1 minute 2.35 seconds"_s);
+    QCOMPARE(NameOf(form, u"Cubes"_s), u"Cubes solved: 1"_s);
+
+    // The changes of one event are told once each, at its end.
+    Settle();
+    QStringList changed;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::NameChanged) {
+            changed.append(event.name);
+        }
+    }
+    QCOMPARE(changed.filter(u"Scramble"_s).size(), 1);
+    QVERIFY(changed.contains(u"Cubes solved: 1"_s));
+
+    for (int i = 0; i < 11; ++i) {
+        fixture.solve(2000 + i * 10);
+    }
+    QCOMPARE(NameOf(form, u"Last twelve"_s), u"Last twelve: fastest 2.00 seconds, slowest 1 minute 2.35 seconds"_s);
+}
+
+void AccessibilityTest::listsEveryEntry()
+{
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    fixture.solve(2500);
+    fixture.click(fixture.window().IM_P1);
+    fixture.solve(61'000);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.window().LBOX_ZEIT);
+    QCOMPARE(list->childCount(), 4);
+    const QStringList expected{u"1.89 seconds"_s, u"2.50 seconds"_s, u"POP"_s, u"1 minute 1.00 seconds"_s};
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface *item = list->child(i);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), expected.at(i));
+        QCOMPARE(item->state().selected, i == 3);
+        QCOMPARE(list->indexOfChild(item), i);
+        QCOMPARE(item->parent(), list);
+    }
+
+    // A new session empties it.
+    fixture.press(Qt::Key_Z);
+    QCOMPARE(list->childCount(), 0);
+    QVERIFY(!list->child(0));
+}
+
+void AccessibilityTest::movesInTheListAreSpoken()
+{
+    FormFixture fixture;
+    fixture.start();
+    fixture.window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    for (const DWORD time : {1890, 2500, 3120}) {
+        fixture.solve(time);
+    }
+    TListBox *list = fixture.window().LBOX_ZEIT;
+    list->SetFocus();
+    heard.clear();
+
+    widget_helpers::sendKey(list, QEvent::KeyPress, Qt::Key_Up);
+    QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(list)->focusChild();
+    QVERIFY(focus);
+    QCOMPARE(focus->text(QAccessible::Name), u"2.50 seconds"_s);
+    QVERIFY(focus->state().focused);
+    QVERIFY(std::any_of(heard.begin(), heard.end(), [](const Heard &event) {
+        return event.type == QAccessible::Focus && event.name == u"2.50 seconds"_s;
+    }));
+    QVERIFY(std::any_of(heard.begin(), heard.end(), [](const Heard &event) {
+        return event.type == QAccessible::Selection && event.name == u"2.50 seconds"_s;
+    }));
+}
+
+void AccessibilityTest::pictureButtonsPressLikeAClick_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("title");
+
+    // One accepted time in the list before the press.
+    QTest::newRow("reset") << u"Reset"_s << 0 << u"Kronolux Timer"_s;
+    QTest::newRow("discard") << u"Discard"_s << 1 << u"Kronolux Timer"_s;
+    QTest::newRow("pop") << u"Pop"_s << 2 << u"Kronolux Timer"_s;
+    QTest::newRow("edit") << u"Edit"_s << 1 << u"Velantropic Timer"_s;
+}
+
+void AccessibilityTest::pictureButtonsPressLikeAClick()
+{
+    QFETCH(QString, button);
+    QFETCH(int, entries);
+    QFETCH(QString, title);
+
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    const QString scramble = fixture.window().LB_ZUEGE->Caption();
+    fixture.calendar += 1;
+
+    QAccessibleInterface *iface = ChildNamed(&fixture.window(), button);
+    QVERIFY(iface);
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+
+    QCOMPARE(fixture.window().LBOX_ZEIT->Items()->Count(), entries);
+    QCOMPARE(fixture.window().Caption(), title);
+    if (button == u"Pop"_s) {
+        QCOMPARE(fixture.window().LBOX_ZEIT->Items()->Strings(1), u"POP"_s);
+    }
+    // Every picture is shown again after its press.
+    for (const TImage *picture :
+         {fixture.window().IM1, fixture.window().IM_D1, fixture.window().IM_P1, fixture.window().IM_E1}) {
+        QVERIFY(picture->Visible());
+    }
+    QCOMPARE(fixture.window().LB_ZUEGE->Caption() != scramble, button != u"Edit"_s);
+}
+
+void AccessibilityTest::speaksTheMomentsOfASolve()
+{
+    FormFixture fixture;
+    fixture.start();
+    heard.clear();
+
+    fixture.solve(1890);
+    // Held on through the keyboard's repeats, the hold is armed again and the
+    // timer fires once more: nothing new to say.
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.press(Qt::Key_Space, true);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    fixture.refresh(2500);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    fixture.solve(1500);
+    fixture.click(fixture.window().IM_D1);
+    fixture.click(fixture.window().IM_P1);
+    fixture.press(Qt::Key_Z);
+
+    const QStringList expected{
+        u"Ready"_s,
+        u"Stopped at 1.89 seconds"_s,
+        u"Accepted 1.89 seconds. New session best. New personal best"_s,
+        u"Ready"_s,
+        u"Stopped at 2.50 seconds"_s,
+        u"Accepted 2.50 seconds"_s,
+        u"Ready"_s,
+        u"Stopped at 1.50 seconds"_s,
+        u"Accepted 1.50 seconds. New session best. New personal best"_s,
+        u"Attempt discarded"_s,
+        u"POP added to the list"_s,
+        u"New session"_s,
+    };
+    QCOMPARE(Spoken(), expected);
+    // The focus stays on the stopwatch throughout.
+    QVERIFY(
+        std::none_of(heard.begin(), heard.end(), [](const Heard &event) { return event.type == QAccessible::Focus; }));
+    QCOMPARE(NameOf(&fixture.window(), u"New session"_s), u"New session"_s);
+}
+
+void AccessibilityTest::speaksTheTimeOut()
+{
+    FormFixture fixture;
+    fixture.start();
+    heard.clear();
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    fixture.refresh(99 * 60'000);
+    fixture.refresh(1000);
+
+    QCOMPARE(Spoken(), (QStringList{u"Ready"_s, u"Time out"_s}));
+    QCOMPARE(fixture.boxes.size(), 1);
+    QCOMPARE(fixture.boxes.at(0).text, u"Time out!!!"_s);
+}
+
+void AccessibilityTest::runningClockRaisesNoEvents()
+{
+    FormFixture fixture;
+    fixture.start();
+    // The whole tree has been read, as a screen reader's flat review would.
+    QAccessibleInterface *tree = Tree(&fixture.window());
+    for (int i = 0; i < tree->childCount(); ++i) {
+        tree->child(i)->text(QAccessible::Name);
+    }
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.release(Qt::Key_Space);
+    Settle();
+    heard.clear();
+
+    for (int tick = 0; tick < 500; ++tick) {
+        fixture.refresh(16);
+    }
+    Settle();
+    QCOMPARE(heard.size(), 0);
+    QCOMPARE(NameOf(&fixture.window(), u"Clock"_s), u"Clock: 8.00 seconds"_s);
+}
+
+void AccessibilityTest::silentWithoutAScreenReader()
+{
+    SetScreenReader(false);
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    fixture.click(fixture.window().IM_P1);
+    Settle();
+    QCOMPARE(heard.size(), 0);
+    // Nothing was announced.
+    QAccessibleInterface *tree = Tree(&fixture.window());
+    QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());
+}
+
+void AccessibilityTest::keysKeepTheirMomentThroughTheBridge()
+{
+    FormFixture fixture;
+    fixture.start();
+    QCoreApplication::processEvents();
+    BridgeStandIn bridge;
+    TButton *stopwatch = fixture.window().BTN_START;
+    // A key from the keyboard, stamped with the tick count when it happened;
+    // the screen reader answers `answerAfter` ms later.
+    const auto key = [&](QEvent::Type type, DWORD answerAfter) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, 42, 65, 0, u" "_s);
+        event.setTimestamp(fixture.ticks);
+        // As the window system delivers it: sendEvent() would make it
+        // someone's copy.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(stopwatch, &event);
+        fixture.pass(answerAfter);
+        bridge.answer(stopwatch);
+        QCoreApplication::processEvents();
+    };
+
+    // The bridge saw the first key before anything else: from then on the
+    // stamps are kept.
+    key(QEvent::KeyPress, 30);
+    fixture.fireTimer2();
+    QCOMPARE(NameOf(&fixture.window(), u"Start signal"_s), u"Start signal: ready"_s);
+    key(QEvent::KeyRelease, 40);
+    QVERIFY(fixture.window().Timer1->Enabled());
+    fixture.pass(1230);
+    key(QEvent::KeyPress, 70);
+    QVERIFY(!fixture.window().Timer1->Enabled());
+    // From the release to the press, however late each copy came.
+    QCOMPARE(fixture.display(), u"00:01:27"_s);
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"

@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""What Orca speaks during a full solve, judged by its own debug log: the
+window and the focused stopwatch at start, then "Ready" when the signal
+turns green, nothing while the clock runs, the stopped time and the
+accepted time with the new bests, each as a notification and without the
+focus moving; a click on Pop is spoken too. Tab then takes the focus into
+the list, and Down and Up read the entries they land on. Orca's log is kept
+among the artifacts."""
+
+import time
+
+import atspi
+import harness
+from harness import check
+
+RUN_SECONDS = 1.3
+
+
+def scenario(desktop):
+    bus = atspi.on_bus(desktop)
+    orca = None
+    try:
+        desktop.launch()
+        desktop.take_focus()
+        orca = atspi.Orca(desktop).start()
+        # Orca meets the window with the focus on the stopwatch.
+        greeting = orca.wait_for("Stopwatch push button", 15)
+        print(f"at start Orca said: {greeting}")
+
+        desktop.hold_till_green()
+        ready = orca.wait_for("Ready", 5)
+        desktop.key_up("space")
+        check(desktop.wait_for_lamps("idle", 3), "the release did not start the clock")
+        time.sleep(RUN_SECONDS)
+        running = orca.spoken(0.0)
+        check(not running, f"Orca spoke while the clock ran: {running}")
+
+        desktop.tap("space")
+        shown = desktop.read_clock()
+        spoken = atspi.spoken_time(shown)
+        stopped = orca.wait_for(f"Stopped at {spoken}", 5)
+        desktop.tap("space")
+        accepted = orca.wait_for(f"Accepted {spoken}", 5)
+        desktop.click_button("Pop")
+        popped = orca.wait_for("POP added to the list", 5)
+
+        said = ready + stopped + accepted + popped
+        print("Orca said during the solve:")
+        for line in said:
+            print(f"    SPEECH OUTPUT: {line!r}")
+        expected = ["notification Ready.", f"notification Stopped at {spoken}.",
+                    f"notification Accepted {spoken}. New session best. New personal best.",
+                    "notification POP added to the list."]
+        check(said == expected, f"Orca said {said}, not {expected}")
+
+        # Tab into the list, then move in it: Orca reads each entry it lands on.
+        desktop.tap("Tab")
+        entered = orca.wait_for("Session times", 5)
+        desktop.tap("Down")
+        down = orca.wait_for("POP", 5)
+        desktop.tap("Up")
+        up = orca.wait_for(spoken, 5)
+        print(f"Tab: {entered}, Down: {down}, Up: {up}")
+    finally:
+        if orca:
+            orca.stop()
+        bus.stop()
+
+
+harness.run(scenario, start_program=False)
