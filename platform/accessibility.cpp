@@ -33,20 +33,28 @@ void Tell(QAccessibleInterface *iface, QAccessible::Event type)
     QAccessible::updateAccessibility(&event);
 }
 
+// The interface of an object with no children and no QObject of its own: a
+// painted part, an entry of a list, the spoken notification.
+class LeafAccessible : public QAccessibleInterface
+{
+public:
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override {}
+};
+
 // One painted part of a form: a text, a heading's value or a picture button.
-class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class PartAccessible : public LeafAccessible, public QAccessibleActionInterface
 {
 public:
     PartAccessible(TForm *form, int index) : form(form), index(index) {}
 
     bool isValid() const override { return form && index < int(form->AccessibleParts().size()); }
-    QObject *object() const override { return nullptr; }
     QWindow *window() const override { return form ? form->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(form.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -55,7 +63,6 @@ public:
         }
         return part().name();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -112,21 +119,15 @@ bool Exposed(QWidget *child)
 class FormAccessible;
 
 // The last message spoken, as a notification of the form.
-class NotificationAccessible : public QAccessibleInterface
+class NotificationAccessible : public LeafAccessible
 {
 public:
     explicit NotificationAccessible(const FormAccessible *form) : form(form) {}
 
     bool isValid() const override;
-    QObject *object() const override { return nullptr; }
     QWindow *window() const override;
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override;
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override
@@ -327,19 +328,14 @@ QRect NotificationAccessible::rect() const
 }
 
 // One entry of a list box, known by its place in the list.
-class ListItemAccessible : public QAccessibleInterface
+class ListItemAccessible : public LeafAccessible
 {
 public:
     ListItemAccessible(TListBox *list, int index) : list(list), index(index) {}
 
     bool isValid() const override { return list && index < list->Items()->Count(); }
-    QObject *object() const override { return nullptr; }
     QWindow *window() const override { return list ? list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(list.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -348,7 +344,6 @@ public:
         }
         return list->SpokenEntry(index);
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         if (!isValid()) {
