@@ -7,6 +7,8 @@
 #include "form_window.h"
 #include "sysutils.h"
 
+#include <QAccessible>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -248,9 +250,18 @@ void TListBox::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    // The screen reader hears the selected entry after the list's name.
-    if (itemIndex >= 0) {
-        AccessibleListSelected(this, itemIndex);
+    // The screen reader hears the selected entry after the list's name. Qt
+    // tells it of the list's own focus once this handler has returned, which
+    // would drown the entry's: the entry follows from the event loop.
+    if (itemIndex >= 0 && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (hasFocus() && itemIndex >= 0) {
+                    AccessibleListSelected(this, itemIndex);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -54,9 +54,14 @@ def scenario(desktop):
                     "notification POP added to the list."]
         check(said == expected, f"Orca said {said}, not {expected}")
 
-        # Tab into the list, then move in it: Orca reads each entry it lands on.
+        # Tab into the list: Orca names it and reads its selected entry, the
+        # accepted time (Pop selects nothing). Then move in it: Orca reads
+        # each entry it lands on.
         desktop.tap("Tab")
         entered = orca.wait_for("Session times", 5)
+        named = next(i for i, line in enumerate(entered) if "Session times" in line)
+        if not any(spoken in line for line in entered[named:]):
+            entered += orca.wait_for(spoken, 5)
         desktop.tap("Down")
         down = orca.wait_for("POP", 5)
         desktop.tap("Up")
