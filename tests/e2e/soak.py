@@ -47,6 +47,18 @@ class Boxes:
                 desktop.tap("Escape")  # a popup: Escape closes it
                 continue
             red = image.count(0, 0, image.width, image.height, harness.is_red)
+            # A box opens centred over the clock: until it has drawn itself,
+            # a grab of it shows the clock's red digits beneath.
+            if red > 20 and self.query_asked:
+                def drawn():
+                    try:
+                        box = desktop.grab(window)
+                    except harness.xerror.XError:
+                        return True  # gone in the meantime
+                    return box.count(0, 0, box.width, box.height, harness.is_red) <= 20
+
+                if desktop.wait_until(drawn, 2):
+                    red = 0
             if red > 20 or not self.query_asked:
                 desktop.screenshot("unexpected-box", window)
                 self.faults.append(f"a box {title!r} opened that T did not ask for ({red} red pixels)")
