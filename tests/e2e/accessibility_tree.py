@@ -111,8 +111,11 @@ def scenario(desktop):
         scramble = named(window, "Scramble")[0]
         check(len(scramble.removeprefix("Scramble: ").split(", ")) == 25, f"scramble: {scramble}")
 
-        # Pop's press action does what a click does.
+        # Pop's press action does what a click does. A scramble is drawn from
+        # the calendar second, so two drawn within one second are alike: the
+        # press waits for the second after the last accept's.
         log.take(0.2)
+        time.sleep(1.0)
         atspi.press(named(window, "Pop")[2])
         check(desktop.wait_until(lambda: session_times.childCount == 4, 3), "Pop's action added no entry")
         check(session_times.getChildAtIndex(3).name == "POP", f"newest entry {session_times.getChildAtIndex(3).name}")
