@@ -14,10 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include <QKeyEvent>
-
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -475,103 +472,10 @@ ListBoxAccessible *ListInterface(TListBox *list)
 
 } // namespace
 
-// Qt's AT-SPI bridge holds each key event from the keyboard until the
-// screen reader has seen it, then posts a copy of it, which has lost its time
-// stamp: the clock would start and stop when the copy is handled, a round
-// trip through the screen reader after the key's moment. This filter notes
-// the stamps of the keyboard's own events before the bridge takes them and
-// gives each copy its original's stamp back, before anything else reads it.
-// It is in place only while an assistive technology is active.
-class KeyStampKeeper : public QObject, public QAccessible::ActivationObserver
-{
-public:
-    ~KeyStampKeeper() override { QAccessible::removeActivationObserver(this); }
-
-    static KeyStampKeeper &Instance()
-    {
-        static KeyStampKeeper *keeper = new KeyStampKeeper(QCoreApplication::instance());
-        return *keeper;
-    }
-
-    void accessibilityActiveChanged(bool active) override
-    {
-        if (active) {
-            ComeFirst();
-        } else {
-            QCoreApplication::instance()->removeEventFilter(this);
-            originals.clear();
-        }
-    }
-
-    // The last filter installed sees events first: after the bridge and the
-    // clock's own filter have installed theirs, this one goes in front again.
-    void ComeFirst()
-    {
-        QMetaObject::invokeMethod(
-            this, [this] { QCoreApplication::instance()->installEventFilter(this); }, Qt::QueuedConnection);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
-            return false;
-        }
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (event->spontaneous()) {
-            if (key->timestamp() != 0) {
-                originals.push_back(
-                    {event->type(), key->key(), key->nativeScanCode(), key->isAutoRepeat(), key->timestamp()});
-                while (originals.size() > 32) {
-                    originals.pop_front();
-                }
-            }
-            ComeFirst();
-            return false;
-        }
-        if (key->timestamp() != 0) {
-            return false;
-        }
-        const auto original = std::find_if(originals.begin(), originals.end(), [&](const Original &o) {
-            return o.type == event->type() && o.key == key->key() && o.scanCode == key->nativeScanCode() &&
-                   o.autoRepeat == key->isAutoRepeat();
-        });
-        if (original == originals.end()) {
-            // The bridge saw the keyboard's event first: from the next one on
-            // this filter does.
-            ComeFirst();
-            return false;
-        }
-        key->setTimestamp(original->stamp);
-        originals.erase(originals.begin(), original + 1);
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-
-    struct Original
-    {
-        QEvent::Type type;
-        int key;
-        quint32 scanCode;
-        bool autoRepeat;
-        quint64 stamp;
-    };
-    std::deque<Original> originals;
-};
-
 void InstallAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(MakeInterface);
-        if (QCoreApplication::instance()) {
-            KeyStampKeeper &keeper = KeyStampKeeper::Instance();
-            QAccessible::installActivationObserver(&keeper);
-            if (QAccessible::isActive()) {
-                keeper.ComeFirst();
-            }
-        }
         return true;
     }();
     Q_UNUSED(installed);

@@ -29,6 +29,7 @@ TForm::TForm(QWidget *parent)
     setFont(formFont.ToQFont());
     GuardFixedFrame(this);
     InstallAccessibility();
+    InstallKeyTiming(this);
 }
 
 int TForm::AddAccessiblePart(AccessiblePart part, std::initializer_list<TGraphicControl *> sources)

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Key mapping and the moment of the key event being handled.
+// Key mapping: Qt's keys, buttons and modifiers as the program knows them.
 #include "keys.h"
 
-#include "display_clock.h"
 #include "key_letters.h"
-#include "key_moment.h"
 
 #include <QKeyEvent>
 
@@ -83,90 +81,4 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
     state |= buttons.testFlag(Qt::RightButton) ? ssRight : 0;
     state |= buttons.testFlag(Qt::MiddleButton) ? ssMiddle : 0;
     return state;
-}
-
-// ---- the moment of a key ----
-
-std::optional<DWORD> KeyMomentAt(std::optional<DWORD> stamp, DWORD now, std::optional<DWORD> pacedSwitchedOn)
-{
-    constexpr DWORD oldest = 1000;
-    if (!stamp) {
-        return std::nullopt;
-    }
-    // Ages on the wrapping count: a stamp ahead of now is older than any.
-    const DWORD age = now - *stamp;
-    if (age > oldest || (pacedSwitchedOn && age > now - *pacedSwitchedOn)) {
-        return std::nullopt;
-    }
-    return stamp;
-}
-
-namespace {
-
-// The moment of the key event whose handler runs now, if it has one.
-std::optional<DWORD> &currentKeyMoment()
-{
-    static std::optional<DWORD> moment;
-    return moment;
-}
-
-// The moment the paced timers' filter worked out for the event it saw last.
-struct WorkedOut
-{
-    const QInputEvent *event = nullptr;
-    QEvent::Type type = QEvent::None;
-    quint64 stamp = 0;
-    std::optional<DWORD> moment;
-};
-
-std::optional<WorkedOut> &workedOut()
-{
-    static std::optional<WorkedOut> kept;
-    return kept;
-}
-
-} // namespace
-
-std::optional<DWORD> InputMoment(const QInputEvent *event)
-{
-    const std::optional<WorkedOut> &kept = workedOut();
-    if (kept && kept->event == event && kept->type == event->type() && kept->stamp == event->timestamp()) {
-        return kept->moment;
-    }
-    return KeyMomentAt(StampOnTickCount(event->timestamp()), GetTickCount(), PacedSwitchedOn());
-}
-
-std::optional<DWORD> WorkOutInputMoment(const QInputEvent *event)
-{
-    const std::optional<DWORD> moment = InputMoment(event);
-    workedOut() = WorkedOut{event, event->type(), event->timestamp(), moment};
-    return moment;
-}
-
-void ForgetInputMoment()
-{
-    workedOut().reset();
-}
-
-std::optional<DWORD> HandledKeyMoment()
-{
-    return currentKeyMoment();
-}
-
-KeyMoment::KeyMoment(const QKeyEvent *event) : saved(currentKeyMoment())
-{
-    currentKeyMoment() = InputMoment(event);
-}
-
-KeyMoment::~KeyMoment()
-{
-    currentKeyMoment() = saved;
-    if (!saved) {
-        CatchUpAfterInput();
-    }
-}
-
-DWORD InputTickCount()
-{
-    return currentKeyMoment().value_or(GetTickCount());
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Key mapping: the program's key codes and shift states of Qt's keys, mouse
-// buttons and modifiers, and the moment a key event happened.
+// buttons and modifiers; the moment of a key (InputTickCount) comes with
+// them from the key timing.
 #pragma once
 
 #include "events.h"
+#include "key_moment.h"
 
 class QKeyEvent;
 
@@ -15,10 +17,3 @@ WORD VirtualKeyOf(int qtKey);
 // key, not the character.
 WORD VirtualKeyOf(const QKeyEvent &event);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});
-
-// The tick count at the moment the key event being handled happened: its
-// time stamp, where the display server stamps keys on the tick count's clock
-// (and on a replaced tick count, where a test stamps them), if it lies within
-// the last second; otherwise, and outside the handling of a key, the tick
-// count now. A key handled late still counts from when it was pressed.
-DWORD InputTickCount();

@@ -5,11 +5,6 @@
 
 #include "key_moment.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QInputEvent>
-#include <QPointer>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -17,7 +12,7 @@
 namespace {
 
 // Every timer there is, in the order they were made: time passed by hand
-// walks them all, input the paced ones.
+// walks them all.
 std::vector<TTimer *> &allTimers()
 {
     static std::vector<TTimer *> timers;
@@ -34,96 +29,6 @@ DWORD waitUntil(DWORD due, DWORD now)
 
 } // namespace
 
-// Brings the paced timers up to the moment of a key or mouse-button event
-// before anything handles it. It listens to the application only while one
-// of them runs, so an idle program pays nothing for it.
-class PacedInput : public QObject
-{
-public:
-    using QObject::QObject;
-
-    static void Running(bool running)
-    {
-        static QPointer<PacedInput> filter;
-        static int count = 0;
-        QCoreApplication *application = QCoreApplication::instance();
-        count += running ? 1 : -1;
-        if (!application) {
-            return;
-        }
-        if (!filter) {
-            filter = new PacedInput(application);
-        }
-        if (running && count == 1) {
-            application->installEventFilter(filter);
-        } else if (!running && count == 0) {
-            application->removeEventFilter(filter);
-            ForgetInputMoment();
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            catchUp(WorkOutInputMoment(static_cast<QInputEvent *>(event)).value_or(GetTickCount()));
-            break;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            catchUp(GetTickCount());
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    // Each paced timer's tick for the moment of the input, where that is not
-    // the moment of its last one. A key stamped before the last tick gets a
-    // tick for its stamp too: a stopping key stops the clock at its own
-    // moment.
-    static void catchUp(DWORD moment)
-    {
-        // By index: a handler may make a timer.
-        auto &timers = allTimers();
-        for (size_t i = 0; i < timers.size(); ++i) {
-            TTimer *timer = timers[i];
-            if (timer->enabled && timer->paced() && timer->lastReading != moment) {
-                timer->deliver(moment);
-            }
-        }
-    }
-};
-
-std::optional<DWORD> PacedSwitchedOn()
-{
-    std::optional<DWORD> latest;
-    const DWORD now = GetTickCount();
-    for (const TTimer *timer : allTimers()) {
-        // The latest by age on the wrapping count.
-        if (timer->enabled && timer->paced() && (!latest || now - timer->switchedOn < now - *latest)) {
-            latest = timer->switchedOn;
-        }
-    }
-    return latest;
-}
-
-void CatchUpAfterInput()
-{
-    // By index: a handler may make a timer.
-    auto &timers = allTimers();
-    for (size_t i = 0; i < timers.size(); ++i) {
-        TTimer *timer = timers[i];
-        if (timer->enabled && timer->paced() && timer->steppedBack) {
-            timer->deliver(GetTickCount());
-        }
-    }
-}
-
 TTimer::TTimer(QObject *owner) : QObject(owner)
 {
     wakeUp.setSingleShot(true);
@@ -134,9 +39,7 @@ TTimer::TTimer(QObject *owner) : QObject(owner)
 
 TTimer::~TTimer()
 {
-    if (enabled && paced()) {
-        PacedInput::Running(false);
-    }
+    PacedClockRunning(this, false);
     auto &timers = allTimers();
     timers.erase(std::find(timers.begin(), timers.end(), this));
 }
@@ -146,12 +49,8 @@ void TTimer::SetInterval(unsigned value)
     if (interval == value) {
         return;
     }
-    const bool wasPaced = paced();
     interval = value;
     if (enabled) {
-        if (wasPaced != paced()) {
-            PacedInput::Running(paced());
-        }
         start();
     }
 }
@@ -162,14 +61,12 @@ void TTimer::SetEnabled(bool value)
         return;
     }
     enabled = value;
-    if (paced()) {
-        PacedInput::Running(enabled);
-    }
     if (enabled) {
         start();
     } else {
         armed = false;
         wakeUp.stop();
+        PacedClockRunning(this, false);
     }
 }
 
@@ -190,6 +87,7 @@ void TTimer::start()
     switchedOn = HandledKeyMoment().value_or(startedAt);
     lastReading = switchedOn;
     nextDue = startedAt + pace();
+    PacedClockRunning(this, paced());
     arm();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "events.h"
+#include "paced_input.h"
 #include "sysutils.h"
 
 #include <QObject>
@@ -21,9 +22,9 @@
 // timer's own handler opened: the handler is then entered again from inside
 // the box.
 //
-// While a timer of that fastest pace runs, a key or mouse-button event is
-// handled only after the timer's tick has brought it up to the moment of the
-// input (a key's time stamp, see InputTickCount, else now): what the tick
+// A timer of that fastest pace is a paced clock: a key or mouse-button event
+// is handled only after the timer's tick has brought it up to the moment of
+// the input (a key's moment, see DecideKeyMoment, else now): what the tick
 // shows (a running clock) is then what the input acts on, wherever the paced
 // ticks fell. The tick's handler reads the tick count of the moment it
 // stands for.
@@ -31,7 +32,7 @@
 // With the tick count replaced (SetTickSource), the timers tick only as a
 // test moves time on (PassTime), or when a test fires them; switch a timer on
 // after replacing the tick source, so that it counts on that clock.
-class TTimer : public QObject
+class TTimer : public QObject, private PacedClock
 {
     Q_OBJECT
 
@@ -61,9 +62,10 @@ public:
 
 private:
     friend void PassTime(DWORD &ticks, DWORD milliseconds);
-    friend class PacedInput;
-    friend std::optional<DWORD> PacedSwitchedOn();
-    friend void CatchUpAfterInput();
+    DWORD SwitchedOn() const override { return switchedOn; }
+    DWORD LastReading() const override { return lastReading; }
+    bool SteppedBack() const override { return steppedBack; }
+    void TickFor(DWORD moment) override { deliver(moment); }
     unsigned pace() const { return interval < ShortestInterval ? ShortestInterval : interval; }
     bool paced() const { return interval < ShortestInterval; }
     // Delivers the tick for the tick count `now`; the next one falls due at

@@ -105,15 +105,3 @@ void SettleX11Display()
     }
 #endif
 }
-
-bool DisplayTimeIsTickCount()
-{
-#if defined(Q_OS_LINUX)
-    // The X server's time is CLOCK_MONOTONIC in milliseconds, cut to 32 bits
-    // (a remote server's clock is another one: its stamps fall outside the
-    // last second and are taken for none).
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-#else
-    return false;
-#endif
-}

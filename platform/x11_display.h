@@ -20,8 +20,3 @@ void PrepareX11Display(int argc, char *argv[]);
 // session that also offers an X display), the switch to draw over the
 // connection, so that nothing of it is left.
 void SettleX11Display();
-
-// Whether the display server stamps input events on the tick count's clock
-// (milliseconds of the system's monotonic clock, as GetTickCount counts):
-// an X server on Linux does. False elsewhere.
-bool DisplayTimeIsTickCount();

@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -83,43 +82,6 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
-// Qt's AT-SPI bridge as it treats the keyboard's events: it takes each one,
-// asks the screen reader, and later sends a copy that has lost its time
-// stamp. It is installed last, so it sees the events first, as the bridge
-// does when it starts after the program.
-class BridgeStandIn : public QObject
-{
-public:
-    BridgeStandIn() { QCoreApplication::instance()->installEventFilter(this); }
-    ~BridgeStandIn() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    // The copies of the keys taken, as the bridge posts them when the
-    // screen reader has answered.
-    void answer(QObject *target)
-    {
-        const auto copies = std::exchange(held, {});
-        for (const auto &copy : copies) {
-            QCoreApplication::sendEvent(target, copy.get());
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) {
-            return false;
-        }
-        const auto *key = static_cast<QKeyEvent *>(event);
-        held.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                                                   key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
-                                                   key->isAutoRepeat(), key->count()));
-        return true;
-    }
-
-private:
-    std::vector<std::unique_ptr<QKeyEvent>> held;
-};
-
 } // namespace
 
 class AccessibilityTest : public QObject
@@ -142,7 +104,6 @@ private Q_SLOTS:
     void speaksTheMomentsOfASolve();
     void speaksTheTimeOut();
     void runningClockRaisesNoEvents();
-    void keysKeepTheirMomentThroughTheBridge();
     void silentWithoutAScreenReader();
 };
 
@@ -461,41 +422,6 @@ void AccessibilityTest::silentWithoutAScreenReader()
     // Nothing was announced.
     QAccessibleInterface *tree = Tree(&fixture.window());
     QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());
-}
-
-void AccessibilityTest::keysKeepTheirMomentThroughTheBridge()
-{
-    FormFixture fixture;
-    fixture.start();
-    QCoreApplication::processEvents();
-    BridgeStandIn bridge;
-    TButton *stopwatch = fixture.window().BTN_START;
-    // A key from the keyboard, stamped with the tick count when it happened;
-    // the screen reader answers `answerAfter` ms later.
-    const auto key = [&](QEvent::Type type, DWORD answerAfter) {
-        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, 42, 65, 0, u" "_s);
-        event.setTimestamp(fixture.ticks);
-        // As the window system delivers it: sendEvent() would make it
-        // someone's copy.
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        QCoreApplication::instance()->notify(stopwatch, &event);
-        fixture.pass(answerAfter);
-        bridge.answer(stopwatch);
-        QCoreApplication::processEvents();
-    };
-
-    // The bridge saw the first key before anything else: from then on the
-    // stamps are kept.
-    key(QEvent::KeyPress, 30);
-    fixture.fireTimer2();
-    QCOMPARE(NameOf(&fixture.window(), u"Start signal"_s), u"Start signal: ready"_s);
-    key(QEvent::KeyRelease, 40);
-    QVERIFY(fixture.window().Timer1->Enabled());
-    fixture.pass(1230);
-    key(QEvent::KeyPress, 70);
-    QVERIFY(!fixture.window().Timer1->Enabled());
-    // From the release to the press, however late each copy came.
-    QCOMPARE(fixture.display(), u"00:01:27"_s);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -5,9 +5,9 @@
 // real timer and the few about the real modal box run the event loop for a
 // bounded time instead.
 #include "clock.h"
-#include "display_clock.h"
 #include "forms.h"
 #include "key_moment.h"
+#include "stamp_clock.h"
 #include "widget_helpers.h"
 #include "x11_display.h"
 #include "x11_keyboard.h"
@@ -73,7 +73,10 @@ private Q_SLOTS:
     void keyMomentRule();
     void waylandStampOnTickCount_data();
     void waylandStampOnTickCount();
+    void wallClockToTickCount_data();
+    void wallClockToTickCount();
     void stampsOffTheTickCountAreNotTaken();
+    void keysCountFromTheLatestSwitchOn();
     void realTimerTicksAtDisplayPace();
 
     // Modal boxes.
@@ -680,12 +683,18 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
         timer->SetEnabled(false);
     }
 
-    // A release needs its press, made before the count moves.
+    // Mouse buttons as the window system hands them on: through the
+    // application, where the input hook sees them.
     const QPoint onPicture = picture->BoundsRect().center();
+    const auto mouse = [&form, onPicture](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, onPicture, form.mapToGlobal(onPicture), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &event);
+    };
+    // A release needs its press, made before the count moves.
     if (input == u"key up"_s) {
         QTest::keyPress(button, Qt::Key_Space);
     } else if (input == u"mouse up"_s) {
-        QTest::mousePress(&form, Qt::LeftButton, Qt::NoModifier, onPicture);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton);
     }
     now += late;
     if (input == u"key down"_s) {
@@ -693,9 +702,9 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
     } else if (input == u"key up"_s) {
         QTest::keyRelease(button, Qt::Key_Space);
     } else if (input == u"mouse down"_s) {
-        QTest::mousePress(&form, Qt::LeftButton, Qt::NoModifier, onPicture);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton);
     } else if (input == u"mouse up"_s) {
-        QTest::mouseRelease(&form, Qt::LeftButton, Qt::NoModifier, onPicture);
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton);
     } else if (input == u"mouse move"_s) {
         QTest::mouseMove(&form, onPicture);
     }
@@ -837,38 +846,69 @@ void PlatformTest::keyMomentRule()
 
 void PlatformTest::waylandStampOnTickCount_data()
 {
-    // A compositor's stamp with both clocks read now; -1: none.
+    // A compositor's stamp with the tick count now and the distance from the
+    // wall clock to it; -1: none.
     QTest::addColumn<DWORD>("stamp");
     QTest::addColumn<DWORD>("tickCount");
-    QTest::addColumn<DWORD>("wallClock");
+    QTest::addColumn<DWORD>("wallToTickCount");
     QTest::addColumn<qint64>("onTickCount");
 
     constexpr DWORD wall = 2'126'658'894u;
-    QTest::newRow("on the tick count") << DWORD(4'970) << DWORD(5'000) << wall << qint64(4'970);
-    QTest::newRow("on the tick count, a second old") << DWORD(4'000) << DWORD(5'000) << wall << qint64(4'000);
-    QTest::newRow("on the wall clock") << wall - 30 << DWORD(5'000) << wall << qint64(4'970);
-    QTest::newRow("on the wall clock, a second old") << wall - 1'000 << DWORD(5'000) << wall << qint64(4'000);
+    constexpr DWORD wallTo5000 = 5'000u - wall;
+    QTest::newRow("on the tick count") << DWORD(4'970) << DWORD(5'000) << wallTo5000 << qint64(4'970);
+    QTest::newRow("on the tick count, a second old") << DWORD(4'000) << DWORD(5'000) << wallTo5000 << qint64(4'000);
+    QTest::newRow("on the wall clock") << wall - 30 << DWORD(5'000) << wallTo5000 << qint64(4'970);
+    QTest::newRow("on the wall clock, a second old") << wall - 1'000 << DWORD(5'000) << wallTo5000 << qint64(4'000);
+    QTest::newRow("on the wall clock, over a second old") << wall - 1'001 << DWORD(5'000) << wallTo5000 << qint64(-1);
+    QTest::newRow("on the wall clock, a ms ahead") << wall + 1 << DWORD(5'000) << wallTo5000 << qint64(-1);
     QTest::newRow("on the wall clock, across its wrap")
-        << DWORD(0xFFFF'FFF0u) << DWORD(5'000) << DWORD(0xA) << qint64(4'974);
+        << DWORD(0xFFFF'FFF0u) << DWORD(5'000) << DWORD(5'000 - 0xA) << qint64(4'974);
     QTest::newRow("on the wall clock, the tick count across its wrap")
-        << wall - 30 << DWORD(0x10) << wall << qint64(0xFFFF'FFF2u);
-    QTest::newRow("a ms ahead of both") << DWORD(5'001) << DWORD(5'000) << DWORD(5'000) << qint64(-1);
-    QTest::newRow("over a second old on both") << DWORD(3'999) << DWORD(5'000) << wall << qint64(-1);
-    QTest::newRow("on neither clock") << DWORD(123'456) << DWORD(5'000) << wall << qint64(-1);
+        << wall - 30 << DWORD(0x10) << DWORD(0x10 - wall) << qint64(0xFFFF'FFF2u);
+    QTest::newRow("a ms ahead of both") << DWORD(5'001) << DWORD(5'000) << DWORD(0) << qint64(-1);
+    QTest::newRow("over a second old on both") << DWORD(3'999) << DWORD(5'000) << wallTo5000 << qint64(-1);
+    QTest::newRow("on neither clock") << DWORD(123'456) << DWORD(5'000) << wallTo5000 << qint64(-1);
 }
 
 void PlatformTest::waylandStampOnTickCount()
 {
     QFETCH(DWORD, stamp);
     QFETCH(DWORD, tickCount);
-    QFETCH(DWORD, wallClock);
+    QFETCH(DWORD, wallToTickCount);
     QFETCH(qint64, onTickCount);
 
-    const std::optional<DWORD> moved = WaylandStampOnTickCount(stamp, tickCount, wallClock);
+    const std::optional<DWORD> moved = WaylandStampOnTickCount(stamp, tickCount, wallToTickCount);
     QCOMPARE(moved.has_value(), onTickCount >= 0);
     if (moved) {
         QCOMPARE(*moved, static_cast<DWORD>(onTickCount));
     }
+}
+
+void PlatformTest::wallClockToTickCount_data()
+{
+    // Both clocks in nanoseconds; the distance in whole milliseconds, as a
+    // count added on the wrapping clock.
+    QTest::addColumn<qint64>("tickCountNs");
+    QTest::addColumn<qint64>("wallClockNs");
+    QTest::addColumn<DWORD>("distance");
+
+    // Cut to milliseconds each (5000 - 1000) the distance would be 4000.
+    QTest::newRow("rounded once, up") << qint64(5'000'900'000) << qint64(1'000'100'000) << DWORD(4'001);
+    QTest::newRow("rounded once, down") << qint64(5'000'200'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("the same distance later") << qint64(9'000'900'000) << qint64(5'000'100'000) << DWORD(4'001);
+    QTest::newRow("wall clock ahead") << qint64(1'000'200'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    QTest::newRow("today's wall clock") << qint64(86'400'000'000'000) << qint64(1'797'000'000'123'456'789)
+                                        << static_cast<DWORD>(
+                                               static_cast<quint64>(qint64(86'400'000) - qint64(1'797'000'000'123)));
+}
+
+void PlatformTest::wallClockToTickCount()
+{
+    QFETCH(qint64, tickCountNs);
+    QFETCH(qint64, wallClockNs);
+    QFETCH(DWORD, distance);
+
+    QCOMPARE(WallClockToTickCount(tickCountNs, wallClockNs), distance);
 }
 
 void PlatformTest::stampsOffTheTickCountAreNotTaken()
@@ -887,6 +927,36 @@ void PlatformTest::stampsOffTheTickCountAreNotTaken()
     QCoreApplication::sendEvent(button, &press);
     QVERIFY2(moment - stamp >= 50, qPrintable(u"the key counted from %1 ms after its stamp"_s.arg(moment - stamp)));
     QVERIFY(!StampOnTickCount(stamp));
+}
+
+void PlatformTest::keysCountFromTheLatestSwitchOn()
+{
+    // Two paced timers, switched on at 0 and 500: a key stamped at 300,
+    // before the second was on, counts when it is handled.
+    DWORD now = 0x1000;
+    SetTickSource([&now] { return now; });
+    TForm form;
+    auto *button = new TButton(&form);
+    auto *first = new TTimer(&form);
+    auto *second = new TTimer(&form);
+    DWORD moment = 0;
+    button->OnKeyDown = [&moment](TObject *, WORD &, TShiftState) { moment = InputTickCount(); };
+    first->SetInterval(1);
+    second->SetInterval(1);
+    first->SetEnabled(true);
+    now += 500;
+    second->SetEnabled(true);
+    now += 100;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    press.setTimestamp(0x1000 + 300);
+    QCoreApplication::sendEvent(button, &press);
+    QCOMPARE(moment - 0x1000, DWORD(600));
+    // With the second switched off, the first bounds it: the stamp counts.
+    second->SetEnabled(false);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    again.setTimestamp(0x1000 + 350);
+    QCoreApplication::sendEvent(button, &again);
+    QCOMPARE(moment - 0x1000, DWORD(350));
 }
 
 void PlatformTest::realTimerTicksAtDisplayPace()

@@ -10,6 +10,9 @@ kx_add_test(scramble_test LIBS kx_ui kx_turns)
 # The offscreen platform has no accessibility bridge: the test turns Qt's
 # own switch, which only Qt's private API reaches.
 kx_add_test(accessibility_test LIBS kx_ui kx_turns Qt6::GuiPrivate)
+# Each key's moment through a screen reader's bridge: keys come through the
+# window system's interface, from Qt's private API too.
+kx_add_test(key_timing_test LIBS kx_ui kx_turns Qt6::GuiPrivate)
 
 # The window tests measure the clock labels in the clock font, which the
 # program loads from beside the executable.
@@ -17,4 +20,5 @@ if(TARGET kx_font)
     add_dependencies(layout_test kx_font)
     add_dependencies(startup_test kx_font)
     add_dependencies(accessibility_test kx_font)
+    add_dependencies(key_timing_test kx_font)
 endif()

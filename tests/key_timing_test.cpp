@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Each key counts from its own moment, also through a screen reader's
+// bridge: the stamps kept for the bridge's copies (the whole key, in the
+// order of the keys, within the bridge's wait), the keys a screen reader
+// keeps for itself, and a key whose handling waits for a box.
+#include "form_fixture.h"
+#include "stamp_keeper.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A screen reader comes and goes as the desktop's accessibility bridge would
+// say; the offscreen platform has no bridge to ask.
+void SetScreenReader(bool active)
+{
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
+}
+
+struct Stroke
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    QString text;
+};
+
+// "space", "alt+space", "insert", "alt", "a": the key as an X server on a
+// PC keyboard names it.
+Stroke StrokeNamed(const QString &name)
+{
+    const bool withAlt = name.startsWith(u"alt+"_s);
+    const QString key = withAlt ? name.mid(4) : name;
+    const Qt::KeyboardModifiers modifiers = withAlt ? Qt::AltModifier : Qt::NoModifier;
+    if (key == u"space"_s) {
+        return {Qt::Key_Space, modifiers, 65, u" "_s};
+    }
+    if (key == u"insert"_s) {
+        return {Qt::Key_Insert, modifiers, 118, QString()};
+    }
+    if (key == u"alt"_s) {
+        return {Qt::Key_Alt, modifiers, 64, QString()};
+    }
+    return {Qt::Key_A, modifiers, 38, u"a"_s};
+}
+
+std::unique_ptr<QKeyEvent> KeyEvent(QEvent::Type type, const QString &name, quint64 stamp)
+{
+    const Stroke stroke = StrokeNamed(name);
+    auto event = std::make_unique<QKeyEvent>(type, stroke.key, stroke.modifiers, stroke.scanCode, 0, 0, stroke.text);
+    event->setTimestamp(stamp);
+    return event;
+}
+
+// Qt's AT-SPI bridge as it treats the keyboard's events: it takes each one
+// and asks the screen reader, which keeps some for itself; for the others it
+// later posts a copy that has lost its time stamp. Installed last, it sees
+// the events before any other filter.
+class BridgeStandIn : public QObject
+{
+public:
+    explicit BridgeStandIn(std::function<bool(const QKeyEvent &)> keeps = {}) : keeps(std::move(keeps))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~BridgeStandIn() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // The screen reader has answered: the copies of the keys it let pass.
+    void answer(QObject *target)
+    {
+        const auto copies = std::exchange(held, {});
+        for (const auto &copy : copies) {
+            if (!keeps || !keeps(*copy)) {
+                QCoreApplication::sendEvent(target, copy.get());
+            }
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) {
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        held.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                                                   key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                                                   key->isAutoRepeat(), key->count()));
+        return true;
+    }
+
+private:
+    std::function<bool(const QKeyEvent &)> keeps;
+    std::vector<std::unique_ptr<QKeyEvent>> held;
+};
+
+} // namespace
+
+class KeyTimingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { SetScreenReader(true); }
+    void cleanupTestCase() { SetScreenReader(false); }
+
+    void stampsOfCopies_data();
+    void stampsOfCopies();
+    void keysKeepTheirMomentThroughTheBridge();
+    void keysTheScreenReaderKeepsLendNoMoment_data();
+    void keysTheScreenReaderKeepsLendNoMoment();
+    void keyWaitingForABoxKeepsItsMoment();
+    void clockHandledLateRunsFromItsKey();
+};
+
+void KeyTimingTest::stampsOfCopies_data()
+{
+    // Steps "AT original|copy press|release KEY": the keyboard's key seen at
+    // the tick count AT (stamped AT), or the bridge's copy of it seen at AT.
+    // `stamps`: what each copy gets, in order; "none" where it counts when
+    // it is handled.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("stamps");
+
+    QTest::newRow("a copy gets its original's stamp")
+        << QStringList{u"1000 original press space"_s, u"1030 copy press space"_s} << QStringList{u"1000"_s};
+    QTest::newRow("a copy at the end of the bridge's wait")
+        << QStringList{u"1000 original press space"_s, u"1200 copy press space"_s} << QStringList{u"1000"_s};
+    QTest::newRow("a copy past it") << QStringList{u"1000 original press space"_s, u"1201 copy press space"_s}
+                                    << QStringList{u"none"_s};
+    QTest::newRow("the whole key: modifiers")
+        << QStringList{u"1000 original press alt+space"_s, u"1010 copy press space"_s} << QStringList{u"none"_s};
+    QTest::newRow("the whole key: press or release")
+        << QStringList{u"1000 original press space"_s, u"1010 copy release space"_s} << QStringList{u"none"_s};
+    QTest::newRow("copies in the order of the keys")
+        << QStringList{u"1000 original press space"_s, u"1010 original release space"_s, u"1020 original press space"_s,
+                       u"1025 copy press space"_s,     u"1030 copy release space"_s,     u"1035 copy press space"_s}
+        << QStringList{u"1000"_s, u"1010"_s, u"1020"_s};
+    QTest::newRow("a later key's copy ends the keys before it")
+        << QStringList{u"1000 original press space"_s, u"1010 original press a"_s, u"1020 copy press a"_s,
+                       u"1030 copy press space"_s}
+        << QStringList{u"1010"_s, u"none"_s};
+    QTest::newRow("a key kept by the screen reader, then the same key")
+        << QStringList{u"1000 original press space"_s, u"1500 original press space"_s, u"1510 copy press space"_s}
+        << QStringList{u"1500"_s};
+    QTest::newRow("a copy is given its stamp once")
+        << QStringList{u"1000 original press space"_s, u"1010 copy press space"_s, u"1020 copy press space"_s}
+        << QStringList{u"1000"_s, u"none"_s};
+    QTest::newRow("across the wrap") << QStringList{u"4294967290 original press space"_s, u"20 copy press space"_s}
+                                     << QStringList{u"4294967290"_s};
+}
+
+void KeyTimingTest::stampsOfCopies()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, stamps);
+
+    KeyStampKeeper keeper;
+    QStringList given;
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        const DWORD at = words.at(0).toUInt();
+        const QEvent::Type type = words.at(2) == u"press"_s ? QEvent::KeyPress : QEvent::KeyRelease;
+        const auto key = KeyEvent(type, words.at(3), words.at(1) == u"original"_s ? at : 0);
+        if (words.at(1) == u"original"_s) {
+            keeper.Original(*key, at);
+        } else {
+            const std::optional<quint64> stamp = keeper.StampOfCopy(*key, at);
+            given << (stamp ? QString::number(*stamp) : u"none"_s);
+        }
+    }
+    QCOMPARE(given, stamps);
+}
+
+namespace {
+
+// A form whose keys come from the keyboard through the window system, past a
+// bridge stand-in that hands the start button the copies.
+class BridgedForm
+{
+public:
+    explicit BridgedForm(std::function<bool(const QKeyEvent &)> keeps = {})
+    {
+        fixture.start();
+        fixture.window().show();
+        fixture.window().BTN_START->setFocus();
+        QCoreApplication::processEvents();
+        bridge = std::make_unique<BridgeStandIn>(std::move(keeps));
+    }
+
+    // A key from the keyboard, stamped with the tick count when it happened;
+    // the screen reader answers `answerAfter` ms later.
+    void key(QEvent::Type type, const QString &name, DWORD answerAfter)
+    {
+        const Stroke stroke = StrokeNamed(name);
+        QWindowSystemInterface::handleExtendedKeyEvent(fixture.window().windowHandle(), fixture.ticks, type, stroke.key,
+                                                       stroke.modifiers, stroke.scanCode, 0, 0, stroke.text);
+        QWindowSystemInterface::flushWindowSystemEvents();
+        fixture.pass(answerAfter);
+        bridge->answer(fixture.window().BTN_START);
+        QCoreApplication::processEvents();
+    }
+    void tap(const QString &name, DWORD answerAfter)
+    {
+        key(QEvent::KeyPress, name, answerAfter);
+        key(QEvent::KeyRelease, name, answerAfter);
+    }
+
+    // Holds space to green and lets it go: the clock runs from the release.
+    void startClock()
+    {
+        key(QEvent::KeyPress, u"space"_s, 30);
+        fixture.fireTimer2();
+        startedAt = fixture.ticks;
+        key(QEvent::KeyRelease, u"space"_s, 40);
+        QVERIFY(fixture.window().Timer1->Enabled());
+    }
+
+    FormFixture fixture;
+    std::unique_ptr<BridgeStandIn> bridge;
+    DWORD startedAt = 0;
+};
+
+} // namespace
+
+void KeyTimingTest::keysKeepTheirMomentThroughTheBridge()
+{
+    BridgedForm form;
+    form.startClock();
+    form.fixture.pass(1230);
+    form.key(QEvent::KeyPress, u"space"_s, 70);
+    QVERIFY(!form.fixture.window().Timer1->Enabled());
+    // From the release to the press, however late each copy came.
+    QCOMPARE(form.fixture.display(), u"00:01:27"_s);
+}
+
+void KeyTimingTest::keysTheScreenReaderKeepsLendNoMoment_data()
+{
+    // A screen reader's command while the clock runs, 1.04 s after the
+    // start; it keeps the keys named. The stopping space comes 0.5 s later.
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("kept");
+
+    const QStringList altSpace{u"press alt"_s, u"press alt+space"_s, u"release alt+space"_s, u"release alt"_s};
+    QTest::newRow("alt+space, alt passed") << altSpace << QStringList{u"alt+space"_s};
+    // Run twice: nothing is left over from the first.
+    QTest::newRow("alt+space, alt passed, again") << altSpace << QStringList{u"alt+space"_s};
+    // Insert is no modifier: its space looks like any other.
+    QTest::newRow("insert+space, all kept")
+        << QStringList{u"press insert"_s, u"press space"_s, u"release space"_s, u"release insert"_s}
+        << QStringList{u"insert"_s, u"space"_s};
+}
+
+void KeyTimingTest::keysTheScreenReaderKeepsLendNoMoment()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, kept);
+
+    bool commanding = false;
+    BridgedForm form([&](const QKeyEvent &key) {
+        if (!commanding) {
+            return false;
+        }
+        const QString name = key.key() == Qt::Key_Space ? u"space"_s
+                             : key.key() == Qt::Key_Alt ? u"alt"_s
+                                                        : u"insert"_s;
+        return kept.contains(key.modifiers().testFlag(Qt::AltModifier) && name != u"alt"_s ? u"alt+"_s + name : name);
+    });
+    form.startClock();
+    form.fixture.pass(1000);
+    commanding = true;
+    for (const QString &step : command) {
+        const QStringList words = step.split(u' ');
+        form.key(words.at(0) == u"press"_s ? QEvent::KeyPress : QEvent::KeyRelease, words.at(1), 10);
+    }
+    commanding = false;
+    QVERIFY2(form.fixture.window().Timer1->Enabled(), "a key the screen reader kept stopped the clock");
+    form.fixture.pass(form.startedAt + 1540 - form.fixture.ticks);
+    form.key(QEvent::KeyPress, u"space"_s, 20);
+    QVERIFY(!form.fixture.window().Timer1->Enabled());
+    QCOMPARE(form.fixture.display(), u"00:01:54"_s);
+}
+
+void KeyTimingTest::keyWaitingForABoxKeepsItsMoment()
+{
+    // The stopping key's tick is the one that opens "Time out!!!": the key is
+    // handled once the box is closed, seconds and another key later, and
+    // still stops the clock at its own moment.
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    fixture.releaseStamped(fixture.ticks);
+    QVERIFY(w.Timer1->Enabled());
+    QWidget elsewhere;
+    Application->SetMessageBoxObserver([&](const MessageBoxRecord &box) {
+        fixture.boxes.append(box);
+        fixture.advance(3000);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        enter.setTimestamp(fixture.ticks);
+        QCoreApplication::sendEvent(&elsewhere, &enter);
+    });
+    const DWORD stop = fixture.ticks + 99 * 60'000 + 250;
+    fixture.advance(99 * 60'000 + 300);
+    fixture.pressStamped(stop);
+    QCOMPARE(fixture.boxes.size(), 1);
+    QCOMPARE(fixture.boxes.at(0).text, u"Time out!!!"_s);
+    QVERIFY(!w.Timer1->Enabled());
+    QCOMPARE(fixture.display(), u"99:00:25"_s);
+}
+
+void KeyTimingTest::clockHandledLateRunsFromItsKey()
+{
+    // The release that starts the clock is handled 300 ms late; the press
+    // that stops it came 100 ms after the release, and is handled after it.
+    // The clock is on from the release's moment, so the press counts from
+    // its own stamp too.
+    FormFixture fixture;
+    fixture.start();
+    fixture.press(Qt::Key_Space);
+    fixture.fireTimer2();
+    const DWORD released = fixture.ticks;
+    fixture.advance(300);
+    fixture.releaseStamped(released);
+    QVERIFY(fixture.window().Timer1->Enabled());
+    fixture.advance(10);
+    fixture.pressStamped(released + 100);
+    QVERIFY(!fixture.window().Timer1->Enabled());
+    QCOMPARE(fixture.display(), u"00:00:10"_s);
+}
+
+QTEST_MAIN(KeyTimingTest)
+#include "key_timing_test.moc"
