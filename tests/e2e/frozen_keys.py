@@ -3,9 +3,11 @@
 """Each key's own moment: the program is frozen (SIGSTOP) for 0.3 s while the
 release that starts the clock, the press that stops it, or both, come in. It
 handles them late, and the clock stops all the same at the time between the
-keys, to within 20 ms: it counts each key from the display server's stamp,
-not from when it got to it. This runs on X11; wayland_frozen_keys.py runs
-the same on weston, whose stamps are its own (the keys pass through it)."""
+keys' stamps, to the hundredth it shows: it counts each key from the display
+server's stamp, not from when it got to it. This runs on X11, with the X
+server's stamps; wayland_frozen_keys.py runs the same on weston, whose stamps
+are its own (the keys pass through it): they are read from the program's log
+of its Wayland traffic."""
 
 import os
 import signal
@@ -14,7 +16,7 @@ import time
 import harness
 from harness import check
 
-TOLERANCE_MS = 20
+SPACE_EVDEV_CODE = 57
 FROZEN_S = 0.3
 RUN_S = 1.5
 # Where the program is frozen in each solve, and how the checks name it.
@@ -34,8 +36,21 @@ def frozen(app, seconds, keys):
     return result
 
 
+def compositor_interval(app):
+    """Milliseconds from the compositor's stamp of the last release of space
+    before its last press to that press."""
+    stamps = app.wayland_key_stamps(SPACE_EVDEV_CODE)
+    presses = [i for i, (_, pressed) in enumerate(stamps) if pressed]
+    check(presses, "the program's log shows no press of space from the compositor")
+    last_press = presses[-1]
+    releases = [i for i, (_, pressed) in enumerate(stamps[:last_press]) if not pressed]
+    check(releases, "the program's log shows no release of space before the last press")
+    return (stamps[last_press][0] - stamps[releases[-1]][0]) % 2**32
+
+
 def scenario(desktop):
-    app = desktop.launch()
+    on_wayland = desktop.weston is not None
+    app = desktop.launch(extra_env={"WAYLAND_DEBUG": "client"} if on_wayland else None)
     desktop.take_focus()
     for number, freeze in enumerate(SOLVES, 1):
         down = desktop.key_down("space")
@@ -67,10 +82,13 @@ def scenario(desktop):
         shown = desktop.read_clock()
         desktop.screenshot(f"solve{number}-stopped")
         interval = stop - start
+        if on_wayland:
+            interval = compositor_interval(app)
         print(f"solve {number}, frozen {FROZEN_AT[freeze]}: {interval} ms between the keys, clock {shown}")
-        check(abs(harness.clock_ms(shown) - interval) <= TOLERANCE_MS,
+        # The clock shows whole hundredths, cut.
+        check(harness.clock_ms(shown) == interval - interval % 10,
               f"solve {number}, frozen {FROZEN_AT[freeze]}: the clock stopped at {shown}, "
-              f"the keys were {interval} ms apart")
+              f"the keys were stamped {interval} ms apart")
 
         desktop.tap("space")
         check(desktop.wait_for_clock(lambda text: text == "00:00:00", 3) == "00:00:00",

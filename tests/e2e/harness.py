@@ -224,6 +224,13 @@ class Instance:
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
             return log.read()
 
+    def wayland_key_stamps(self, evdev_code):
+        """The compositor's own time stamps of a key, in the order they came,
+        as (time in ms, pressed): from the program's log of its Wayland
+        traffic (started with WAYLAND_DEBUG=client)."""
+        pattern = re.compile(r"wl_keyboard[@#]\d+\.key\(\d+, (\d+), " + str(evdev_code) + r", (\d)\)")
+        return [(int(m.group(1)), m.group(2) == "1") for m in pattern.finditer(self.output())]
+
     def alive(self):
         return self.process.poll() is None
 
@@ -315,7 +322,7 @@ class Desktop(XSession):
         control = self.display.get_keyboard_control()
         check(control.global_auto_repeat == X.AutoRepeatModeOn, "keyboard auto-repeat did not turn on")
 
-    def launch(self, program=None, cwd=None, work=True, timeout=30):
+    def launch(self, program=None, cwd=None, work=True, timeout=30, extra_env=None):
         """Starts a copy of the program and waits for its window; with `work`
         it becomes the copy that keys, clicks and grabs go to."""
         program = program or self.program
@@ -326,6 +333,7 @@ class Desktop(XSession):
             env = self.weston.client_env()
         else:
             env = dict(self.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.workdir)
+        env.update(extra_env or {})
         self.launches += 1
         log_name = f"{self.name}-program-{self.launches}"
         process = self.start_process([program], log_name, env, cwd)
