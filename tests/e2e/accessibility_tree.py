@@ -13,6 +13,7 @@ import time
 
 import atspi
 import harness
+from atspi import named
 from harness import check
 
 SOLVES = (1.2, 0.8, 1.6)
@@ -23,13 +24,6 @@ CONTROLS = {
     "Session times": "list",
     "Averages": "combo box",
 }
-
-
-def named(window, start):
-    for name, role, node in atspi.children(window):
-        if name.startswith(start):
-            return name, role, node
-    raise harness.Failure(f"nothing named {start!r} in the window: {[n for n, _, _ in atspi.children(window)]}")
 
 
 def notifications(events):

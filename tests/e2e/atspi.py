@@ -15,10 +15,11 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 
 from harness import Skip
-from xsession import Failure
+from xsession import Failure, check
 
 
 def pyatspi_module():
@@ -169,6 +170,14 @@ def children(node):
     return found
 
 
+def named(window, start):
+    """(name, role name, node) of the window's child whose name starts with `start`."""
+    for name, role, node in children(window):
+        if name.startswith(start):
+            return name, role, node
+    raise Failure(f"nothing named {start!r} in the window: {[n for n, _, _ in children(window)]}")
+
+
 def action_names(node):
     try:
         action = node.queryAction()
@@ -275,6 +284,83 @@ class Orca:
             if any(text in line for line in heard):
                 return heard
         raise Failure(f"Orca did not say {text!r}; it said {heard}")
+
+    def wait_for(self, stamp, pressed, timeout=3):
+        """The press (or release) with this X time stamp, once the stand-in has heard it; None if it does not."""
+        deadline = time.monotonic() + timeout
+        while True:
+            key = self.heard_at(stamp, pressed)
+            if key is not None or time.monotonic() >= deadline:
+                return key
+            time.sleep(0.01)
+
+    def stop(self):
+        if self.process:
+            self.desktop.stop(self.process)
+            self.process = None
+
+
+class StandInScreenReader:
+    """screen_reader.py on the bus: a screen reader's keystroke listener that
+    keeps its own commands (see there). What it heard is read from its
+    output, one Heard per key. The bridge stamps what it hands the registry
+    with its own clock, not the X server's, so keys are told apart by their
+    order."""
+
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_reader.py")
+
+    class Heard:
+        def __init__(self, line):
+            verdict, kind, keysym, code, modifiers, stamp, *name = line.split(" ")
+            self.kept = verdict == "kept"
+            self.pressed = kind == "pressed"
+            self.keysym = int(keysym, 16)
+            self.code = int(code)
+            self.modifiers = int(modifiers)
+            self.stamp = int(stamp)
+            self.name = " ".join(name)
+
+        def __repr__(self):
+            return f"{'kept' if self.kept else 'passed'} {'press' if self.pressed else 'release'} of {self.keysym:#x}"
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.log_name = f"{desktop.name}-screen-reader"
+        self.process = None
+
+    def start(self, probe_key, probe_keysym, timeout=20):
+        """Starts the stand-in and waits until keys reach it from the program:
+        the bridge hands keys to the registry only once it knows of an event
+        listener, so `probe_key` is tapped until the stand-in hears it."""
+        self.process = self.desktop.start_process([sys.executable, self.SCRIPT], self.log_name, self.desktop.env)
+        check(self.desktop.wait_until(lambda: self.process.poll() is not None or "listening" in self._lines(), timeout),
+              "the stand-in screen reader did not start")
+        check(self.process.poll() is None, f"the stand-in screen reader ended: {self._lines()}")
+        deadline = time.monotonic() + timeout
+        while True:
+            since = len(self.heard())
+            self.desktop.tap(probe_key)
+            if self.desktop.wait_until(lambda: any(key.keysym == probe_keysym for key in self.heard()[since:]), 1):
+                return self
+            check(time.monotonic() < deadline,
+                  f"no key reached the stand-in screen reader through the registry within {timeout} s")
+
+    def _lines(self):
+        try:
+            with open(self.desktop.log_path(self.log_name), encoding="utf-8", errors="replace") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def heard(self):
+        """Every key the stand-in heard, in order."""
+        return [self.Heard(line) for line in self._lines() if line.startswith(("kept ", "passed "))]
+
+    def heard_since(self, since, count, timeout=3):
+        """The keys heard after the first `since`, once there are `count` of
+        them (or what there is after `timeout`)."""
+        self.desktop.wait_until(lambda: len(self.heard()) >= since + count, timeout)
+        return self.heard()[since:]
 
     def stop(self):
         if self.process:
