@@ -12,8 +12,11 @@ there. The time box opens centred over the window with its title
 anywhere else, the stop at the keys' interval, and the close box ends the
 program with 0. Qt's -nograb passes through to Qt and the program runs.
 
-The frame is judged from mutter's own output, the screen of the X server
-it runs in; the window's state from what mutter sets on it in Xwayland."""
+The session has GNOME's X settings daemon, as a GNOME session does, so
+that the frames follow GNOME's own button layout on every mutter (see
+harness.Mutter). The frame is judged from mutter's own output, the screen
+of the X server it runs in; the window's state from what mutter sets on it
+in Xwayland."""
 
 import shutil
 import time

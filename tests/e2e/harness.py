@@ -899,6 +899,8 @@ class Mutter:
         self.runtime = None
         self.x_display = None  # Xwayland's display name
         self.xauthority = None
+        self.env = None  # mutter's environment
+        self.bus_file = None  # where mutter's session bus address is written
 
     def start(self):
         for tool in ("mutter", "Xwayland", "dbus-run-session"):
@@ -918,9 +920,14 @@ class Mutter:
             "XDG_RUNTIME_DIR": self.runtime,
             "MUTTER_DEBUG_DUMMY_MODE_SPECS": "x".join(str(v) for v in self.OUTPUT_SIZE),
         }
+        # The session bus is the one GNOME's settings daemon joins below.
+        bus_file = os.path.join(self.runtime, "session-bus")
         self.process = desktop.start_process(
-            ["dbus-run-session", "--", "mutter", "--nested", "--wayland", f"--wayland-display={self.SOCKET}"],
+            ["dbus-run-session", "--", "sh", "-c", 'printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec "$@"',
+             bus_file, "mutter", "--nested", "--wayland", f"--wayland-display={self.SOCKET}"],
             log_name, env)
+        self.env = env
+        self.bus_file = bus_file
         log_path = desktop.log_path(log_name)
 
         def up():
@@ -941,7 +948,37 @@ class Mutter:
               "mutter's window did not map")
         # Xwayland is up once it answers.
         self._connect_xwayland(30).close()
+        self._start_settings_daemon()
         self._bring_pointer_in()
+
+    def _start_settings_daemon(self):
+        """GNOME's X settings daemon, as a GNOME session starts it once
+        Xwayland is up: it hands GNOME's settings on to X11 clients as
+        XSETTINGS. From mutter 44 on, the frames of X11 windows are a GTK 4
+        client of Xwayland (mutter-x11-frames), whose title bar buttons
+        follow Gtk/DecorationLayout there, which the daemon takes from
+        org.gnome.desktop.wm.preferences button-layout ('appmenu:close' by
+        GNOME's default). Without it GTK puts up its own default, a
+        minimise box beside the close box. mutter 43 draws its frames
+        itself from the same setting."""
+        daemon = next((path for path in ("/usr/libexec/gsd-xsettings", "/usr/lib/gnome-settings-daemon/gsd-xsettings")
+                       if os.access(path, os.X_OK)), None)
+        if daemon is None:
+            raise Skip("GNOME's settings daemon is not installed (gnome-settings-daemon)")
+        desktop = self.desktop
+        with open(self.bus_file, encoding="utf-8") as bus:
+            address = bus.read()
+        env = dict(self.env, DISPLAY=self.x_display, XAUTHORITY=self.xauthority, WAYLAND_DISPLAY=self.SOCKET,
+                   DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+        log_name = f"{desktop.name}-gsd-xsettings"
+        process = desktop.start_process([daemon], log_name, env)
+
+        def managed():
+            check(process.poll() is None, f"GNOME's settings daemon ended (see {log_name}.log)")
+            with self.xwayland() as d:
+                return d.get_selection_owner(d.intern_atom("_XSETTINGS_S0")) != X.NONE
+
+        check(desktop.wait_until(managed, 20), f"GNOME's settings daemon offered no X settings (see {log_name}.log)")
 
     @contextlib.contextmanager
     def xwayland(self):
