@@ -948,7 +948,8 @@ class Mutter:
               "mutter's window did not map")
         # Xwayland is up once it answers.
         self._connect_xwayland(30).close()
-        self._start_settings_daemon()
+        if os.access("/usr/libexec/mutter-x11-frames", os.X_OK):
+            self._start_settings_daemon()
         self._bring_pointer_in()
 
     def _start_settings_daemon(self):
@@ -959,8 +960,12 @@ class Mutter:
         follow Gtk/DecorationLayout there, which the daemon takes from
         org.gnome.desktop.wm.preferences button-layout ('appmenu:close' by
         GNOME's default). Without it GTK puts up its own default, a
-        minimise box beside the close box. mutter 43 draws its frames
-        itself from the same setting."""
+        minimise box beside the close box.
+
+        mutter 43 draws its frames itself, from that setting in GSettings,
+        and gets no daemon: with the daemon's connection to Xwayland open,
+        it left the program's new window unmanaged in 3 of 6 runs (none of
+        3 without), the fault that xwayland() and launch() work around."""
         daemon = next((path for path in ("/usr/libexec/gsd-xsettings", "/usr/lib/gnome-settings-daemon/gsd-xsettings")
                        if os.access(path, os.X_OK)), None)
         if daemon is None:
@@ -1069,15 +1074,35 @@ class Mutter:
         desktop.instances.append(instance)
         instance.client = found[0]
         instance.window = self.window
-        x, y, width, height = self.place_of(instance.client)
-        instance.origin = (x, y)
-        instance.size = (width, height)
         desktop.app = instance
+        self.wait_for_frame(instance.client, timeout)
         x, y = BARE_BACKGROUND
-        drawn = desktop.wait_until(
-            lambda: is_grey(desktop.grab(area=(x, y, x + 1, y + 1)).pixel(x, y), tolerance=0), timeout)
-        check(drawn, f"the window was not drawn within {timeout} s")
+
+        def drawn():
+            # Where the window lies is read again at each look: it moves
+            # once mutter has put it into its frame.
+            left, top, width, height = self.place_of(instance.client)
+            instance.origin = (left, top)
+            instance.size = (width, height)
+            return is_grey(desktop.grab(area=(x, y, x + 1, y + 1)).pixel(x, y), tolerance=0)
+
+        check(desktop.wait_until(drawn, timeout), f"the window was not drawn within {timeout} s")
         return instance
+
+    def wait_for_frame(self, wid, timeout=10):
+        """Waits until mutter has put a window into its frame. From mutter 44
+        on, a frame is a window of mutter-x11-frames, a client of its own:
+        mutter lists the new window before that client has made its frame,
+        and the window moves into it a moment later."""
+        def framed():
+            with self.xwayland() as d:
+                window = d.create_resource_object("window", wid)
+                extents = window.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+                if not extents or extents.value[2] == 0:
+                    return False
+                parent = window.query_tree().parent
+                return parent != d.screen().root
+        check(self.desktop.wait_until(framed, timeout), f"mutter put window {wid:#x} into no frame within {timeout} s")
 
     # ---- windows as mutter manages them ----
 
