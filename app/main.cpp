@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "command_line.h"
 #include "desktop_identity.h"
+#include "display_loss.h"
 #include "font_warmup.h"
 #include "x11_display.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
         return *status;
     }
     PrepareX11Display(argc, argv);
+    EndPlainlyWhenDisplayIsLost();
     const FontWarmUp fonts;
     QApplication qtApplication(argc, argv);
     SettleX11Display();

@@ -35,13 +35,15 @@ public:
         }
         if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
             watchWindowHandle();
-        } else if (event->type() == QEvent::WindowStateChange && (window->windowState() & Enlarged) &&
-                   qtDrawsFrame(window)) {
-            QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
-                if (w && (w->windowState() & Enlarged)) {
-                    w->setWindowState(w->windowState() & ~Enlarged);
-                }
-            });
+        } else if (event->type() == QEvent::WindowStateChange) {
+            if ((window->windowState() & Enlarged) && qtDrawsFrame(window)) {
+                QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+                    if (w && (w->windowState() & Enlarged)) {
+                        w->setWindowState(w->windowState() & ~Enlarged);
+                    }
+                });
+            }
+            noticeMinimised();
         }
         return false;
     }
@@ -54,34 +56,51 @@ private:
             return;
         }
         watched = handle;
-        connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
-            if (state == Qt::WindowMinimized && qtDrawsFrame(window)) {
-                QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
-                    if (!w || !w->isVisible()) {
-                        return;
-                    }
-                    // A minimised box is done with, as its OK would be.
-                    if (auto *box = qobject_cast<QDialog *>(w.data())) {
-                        box->done(QDialog::Accepted);
-                        return;
-                    }
-                    QWidget *const focus = w->focusWidget();
-                    w->hide();
-                    w->setWindowState(Qt::WindowNoState);
-                    w->show();
-                    w->raise();
-                    w->activateWindow();
-                    if (focus) {
-                        focus->setFocus(Qt::ActiveWindowFocusReason);
-                    }
-                });
-            }
-        });
+        connect(handle, &QWindow::windowStateChanged, this, &FixedFrameGuard::noticeMinimised);
+    }
+
+    // Qt tells of a minimise by a signal when the request is made, and
+    // Qt 6.4 signals again when the platform reports the state back (the
+    // widget hears of it only then); later Qt signals once. Either notice
+    // asks for one restore, which looks at the window's state as it is when
+    // it runs.
+    void noticeMinimised()
+    {
+        if (restorePending || !watched || !(watched->windowStates() & Qt::WindowMinimized) || !qtDrawsFrame(window)) {
+            return;
+        }
+        restorePending = true;
+        QTimer::singleShot(0, this, &FixedFrameGuard::restoreMinimised);
+    }
+
+    void restoreMinimised()
+    {
+        restorePending = false;
+        if (!window->isVisible() || !watched || !(watched->windowStates() & Qt::WindowMinimized)) {
+            return;
+        }
+        // A minimised box is done with, as its OK would be.
+        if (auto *box = qobject_cast<QDialog *>(window)) {
+            box->done(QDialog::Accepted);
+            return;
+        }
+        // The state is put back on the window itself as well as on the
+        // widget: until the platform reports the minimise, the widget still
+        // holds its normal state and would take the request for no change.
+        // The window keeps its focus control over the new surface, and Qt
+        // gives it the keys when the window is active again.
+        window->hide();
+        watched->setWindowStates(Qt::WindowNoState);
+        window->setWindowState(Qt::WindowNoState);
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
 
     QWidget *window;
     QPointer<QWindow> watched;
     std::function<bool(const QWidget *)> qtDrawsFrame;
+    bool restorePending = false;
 };
 
 } // namespace

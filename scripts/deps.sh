@@ -6,7 +6,8 @@
 #                             python-xlib to picture the window) for machines without a display
 #   scripts/deps.sh test    + the X and Wayland tools the end-to-end tests drive
 #                             the program with (weston; GNOME's mutter with
-#                             Xwayland), and the package checkers
+#                             Xwayland and GNOME's X settings daemon), and the
+#                             package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
 #   scripts/deps.sh --list TASK...   prints the packages of the tasks, installs nothing
@@ -20,7 +21,8 @@ build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools 
     qt6-base-private-dev)
 run_packages=(qt6-wayland xvfb xauth python3-xlib)
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
-    weston mutter xwayland dbus-daemon desktop-file-utils appstream fakeroot lintian at-spi2-core python3-pyatspi orca)
+    weston mutter xwayland gnome-settings-daemon dbus-daemon desktop-file-utils appstream fakeroot lintian at-spi2-core
+    python3-pyatspi orca)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 

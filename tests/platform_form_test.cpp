@@ -76,6 +76,41 @@ struct PropertyScene
 
 using PropertyChange = std::function<void(PropertyScene &)>;
 
+// Qt tells of a window's new state by a signal when the request is made; Qt
+// 6.4 signals again when the platform reports the state back, later Qt does
+// not. This gives a window either pattern on any Qt: it holds back Qt's own
+// signal at the platform's report and, with `again`, sends one itself.
+class StateSignals : public QObject
+{
+public:
+    StateSignals(QWindow *window, bool again) : QObject(window), window(window), again(again)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::WindowStateChange && !window->signalsBlocked()) {
+            window->blockSignals(true);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    window->blockSignals(false);
+                    if (again) {
+                        Q_EMIT window->windowStateChanged(window->windowState());
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWindow *window;
+    bool again;
+};
+
 // Counts the paints of the windowed controls on a form: their own widgets,
 // which the form's paint count does not see.
 class ChildPaints : public QObject
@@ -376,35 +411,48 @@ void PlatformFormTest::windowIsCentredWhenShown()
 void PlatformFormTest::ownTitleBarLeavesWindowAsItIs_data()
 {
     // The state a title bar asks for, whether Qt draws that title bar (as on
-    // weston) or the desktop does, and the state the window is left in.
+    // weston) or the desktop does, whether Qt signals the state a second time
+    // when the platform reports it (Qt 6.4) or not (later Qt), and the state
+    // the window is left in.
     QTest::addColumn<Qt::WindowStates>("asked");
     QTest::addColumn<bool>("qtDrawsFrame");
+    QTest::addColumn<bool>("signalledTwice");
     QTest::addColumn<Qt::WindowStates>("after");
-    QTest::newRow("maximised, Qt's title bar")
-        << Qt::WindowStates(Qt::WindowMaximized) << true << Qt::WindowStates(Qt::WindowNoState);
-    QTest::newRow("full screen, Qt's title bar")
-        << Qt::WindowStates(Qt::WindowFullScreen) << true << Qt::WindowStates(Qt::WindowNoState);
-    QTest::newRow("minimised, Qt's title bar")
-        << Qt::WindowStates(Qt::WindowMinimized) << true << Qt::WindowStates(Qt::WindowNoState);
+    const std::pair<const char *, Qt::WindowState> states[] = {
+        {"maximised", Qt::WindowMaximized}, {"full screen", Qt::WindowFullScreen}, {"minimised", Qt::WindowMinimized}};
+    for (const auto &[name, state] : states) {
+        for (const bool twice : {false, true}) {
+            QTest::addRow("%s, Qt's title bar, signalled %s", name, twice ? "twice" : "once")
+                << Qt::WindowStates(state) << true << twice << Qt::WindowStates(Qt::WindowNoState);
+        }
+    }
     QTest::newRow("maximised, the desktop's frame")
-        << Qt::WindowStates(Qt::WindowMaximized) << false << Qt::WindowStates(Qt::WindowMaximized);
+        << Qt::WindowStates(Qt::WindowMaximized) << false << true << Qt::WindowStates(Qt::WindowMaximized);
 }
 
 void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
 {
     QFETCH(Qt::WindowStates, asked);
     QFETCH(bool, qtDrawsFrame);
+    QFETCH(bool, signalledTwice);
     QFETCH(Qt::WindowStates, after);
 
     TForm form;
     addPicture(&form, u"picture"_s, {0, 0, 300, 100}, Qt::gray);
+    auto *first = new TButton(&form);
+    first->SetBounds(10, 10, 40, 20);
     auto *keys = new TButton(&form);
-    keys->SetBounds(10, 10, 40, 20);
+    keys->SetBounds(60, 10, 40, 20);
     form.FinishLayout();
     GuardFixedFrame(&form, [qtDrawsFrame](const QWidget *) { return qtDrawsFrame; });
     form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // The keys are with a control other than the first, where Qt would put
+    // them on its own.
+    keys->SetFocus();
+    QCOMPARE(QApplication::focusWidget(), keys);
     const QRect place = form.geometry();
+    new StateSignals(form.windowHandle(), signalledTwice);
 
     // As Qt's title bar asks: straight on the window, and the platform
     // applies it.

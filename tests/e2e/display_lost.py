@@ -4,9 +4,12 @@
 server closes its connection (xkill), Qt reports the broken connection in
 one line and ends the program with 1. Whatever the stopwatch is doing, the
 program must end that way: with status 1, not by a signal, and with Qt's
-message in its output."""
+message in its output. The same when the program runs on Wayland (weston)
+and the compositor ends, with or without a box open: from Qt 6.8 on, Qt
+itself would end with 255 there."""
 
 import os
+import shutil
 import signal
 
 import harness
@@ -14,6 +17,7 @@ from harness import check
 
 EXIT_WITHIN = 10.0
 QT_MESSAGE = "The X11 connection broke"
+WAYLAND_MESSAGE = "The Wayland connection broke"
 
 # (what the stopwatch is doing, how the display goes away)
 ROWS = [(state, "server ends") for state in harness.STATES] + [
@@ -21,6 +25,8 @@ ROWS = [(state, "server ends") for state in harness.STATES] + [
     ("running", "connection killed"),
     ("time box", "connection killed"),
 ]
+# What the stopwatch is doing when weston ends.
+WAYLAND_STATES = ("idle", "running", "time box")
 
 
 def describe(code):
@@ -49,11 +55,36 @@ def scenario(desktop):
         output = instance.output()
         label = f"{state}, {way}"
         print(f"{label}: {describe(code)}")
-        if code != 1:
-            failures.append(f"{label}: {describe(code)}, not exit status 1")
-        elif QT_MESSAGE not in output:
-            failures.append(f"{label}: no {QT_MESSAGE!r} in the output ({os.path.basename(instance.log_path)})")
+        judge(failures, label, code, output, QT_MESSAGE, instance)
+    if desktop.xvfb is None:
+        desktop.new_server()
+    for state in WAYLAND_STATES:
+        weston = desktop.weston = harness.Weston(desktop)
+        weston.start()
+        instance = desktop.launch()
+        desktop.take_focus()
+        if state == "time box":
+            desktop.enter_state("running")
+            desktop.tap("t")
+            check(desktop.wait_until(lambda: len([v for v in weston.views() if v.pid == instance.pid]) == 2, 5),
+                  "T opened no time query box on weston")
+        else:
+            desktop.enter_state(state)
+        desktop.stop_background(weston.process)
+        code = desktop.wait_exit(EXIT_WITHIN, instance)
+        # The next weston starts in a folder of its own.
+        shutil.rmtree(weston.runtime)
+        label = f"{state}, weston ends"
+        print(f"{label}: {describe(code)}")
+        judge(failures, label, code, instance.output(), WAYLAND_MESSAGE, instance)
     check(not failures, "; ".join(failures))
+
+
+def judge(failures, label, code, output, message, instance):
+    if code != 1:
+        failures.append(f"{label}: {describe(code)}, not exit status 1")
+    elif message not in output:
+        failures.append(f"{label}: no {message!r} in the output ({os.path.basename(instance.log_path)})")
 
 
 harness.run(scenario, start_program=False)

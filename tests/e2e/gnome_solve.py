@@ -12,8 +12,11 @@ there. The time box opens centred over the window with its title
 anywhere else, the stop at the keys' interval, and the close box ends the
 program with 0. Qt's -nograb passes through to Qt and the program runs.
 
-The frame is judged from mutter's own output, the screen of the X server
-it runs in; the window's state from what mutter sets on it in Xwayland."""
+The session has GNOME's X settings daemon, as a GNOME session does, so
+that the frames follow GNOME's own button layout on every mutter (see
+harness.Mutter). The frame is judged from mutter's own output, the screen
+of the X server it runs in; the window's state from what mutter sets on it
+in Xwayland."""
 
 import shutil
 import time
@@ -65,8 +68,12 @@ def frame_shows_title_and_close_box(desktop, mutter, window, label):
     """Checks a frame from the screen: a title, then one box at the right
     end, nothing more; and the title has room on both sides. Returns the
     middle of the close box in mutter's output."""
+    mutter.wait_for_frame(window)
     frame, bar = mutter.frame_of(window)
     check(bar >= 20, f"the {label} has no title bar of mutter's (top extent {bar})")
+    # From mutter 44 on, another client paints the frame, a moment after
+    # the window shows.
+    desktop.wait_until(lambda: len(title_bar_marks(desktop, frame, bar)) == 2, 5)
     desktop.screenshot(f"{label.replace(' ', '-')}-frame", window=desktop.app.window)
     marks = title_bar_marks(desktop, frame, bar)
     check(len(marks) == 2, f"the {label}'s title bar shows {len(marks)} marks, not a title and a close box: {marks}")
@@ -106,6 +113,7 @@ def control_window(desktop, mutter):
     while time.monotonic() < deadline:
         found = [(w, t) for w, t in mutter.client_windows() if mutter.window_class(w) == "kx-control"]
         if found:
+            mutter.wait_for_frame(found[0][0])
             return process, found[0][0]
         time.sleep(0.1)
     raise harness.Failure("xmessage showed no window on mutter")
@@ -160,6 +168,7 @@ def scenario(desktop):
     check(desktop.wait_until(lambda: len(mutter.client_windows(app.pid)) == 2, 5), "T opened no time box")
     box = [w for w, title in mutter.client_windows(app.pid) if w != app.client][0]
     check(mutter.title_of(box) == BOX_TITLE, f"the time box is titled {mutter.title_of(box)!r}")
+    mutter.wait_for_frame(box)
     bx, by, bw, bh = mutter.place_of(box)
     wx, wy, ww, wh = mutter.place_of(app.client)
     off = (bx + bw / 2 - (wx + ww / 2), by + bh / 2 - (wy + wh / 2))

@@ -907,6 +907,8 @@ class Mutter:
         self.runtime = None
         self.x_display = None  # Xwayland's display name
         self.xauthority = None
+        self.env = None  # mutter's environment
+        self.bus_file = None  # where mutter's session bus address is written
 
     def start(self):
         for tool in ("mutter", "Xwayland", "dbus-run-session"):
@@ -926,9 +928,14 @@ class Mutter:
             "XDG_RUNTIME_DIR": self.runtime,
             "MUTTER_DEBUG_DUMMY_MODE_SPECS": "x".join(str(v) for v in self.OUTPUT_SIZE),
         }
+        # The session bus is the one GNOME's settings daemon joins below.
+        bus_file = os.path.join(self.runtime, "session-bus")
         self.process = desktop.start_process(
-            ["dbus-run-session", "--", "mutter", "--nested", "--wayland", f"--wayland-display={self.SOCKET}"],
+            ["dbus-run-session", "--", "sh", "-c", 'printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0" && exec "$@"',
+             bus_file, "mutter", "--nested", "--wayland", f"--wayland-display={self.SOCKET}"],
             log_name, env)
+        self.env = env
+        self.bus_file = bus_file
         log_path = desktop.log_path(log_name)
 
         def up():
@@ -949,7 +956,42 @@ class Mutter:
               "mutter's window did not map")
         # Xwayland is up once it answers.
         self._connect_xwayland(30).close()
+        if os.access("/usr/libexec/mutter-x11-frames", os.X_OK):
+            self._start_settings_daemon()
         self._bring_pointer_in()
+
+    def _start_settings_daemon(self):
+        """GNOME's X settings daemon, as a GNOME session starts it once
+        Xwayland is up: it hands GNOME's settings on to X11 clients as
+        XSETTINGS. From mutter 44 on, the frames of X11 windows are a GTK 4
+        client of Xwayland (mutter-x11-frames), whose title bar buttons
+        follow Gtk/DecorationLayout there, which the daemon takes from
+        org.gnome.desktop.wm.preferences button-layout ('appmenu:close' by
+        GNOME's default). Without it GTK puts up its own default, a
+        minimise box beside the close box.
+
+        mutter 43 draws its frames itself, from that setting in GSettings,
+        and gets no daemon: with the daemon's connection to Xwayland open,
+        it left the program's new window unmanaged in 3 of 6 runs (none of
+        3 without), the fault that xwayland() and launch() work around."""
+        daemon = next((path for path in ("/usr/libexec/gsd-xsettings", "/usr/lib/gnome-settings-daemon/gsd-xsettings")
+                       if os.access(path, os.X_OK)), None)
+        if daemon is None:
+            raise Skip("GNOME's settings daemon is not installed (gnome-settings-daemon)")
+        desktop = self.desktop
+        with open(self.bus_file, encoding="utf-8") as bus:
+            address = bus.read()
+        env = dict(self.env, DISPLAY=self.x_display, XAUTHORITY=self.xauthority, WAYLAND_DISPLAY=self.SOCKET,
+                   DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
+        log_name = f"{desktop.name}-gsd-xsettings"
+        process = desktop.start_process([daemon], log_name, env)
+
+        def managed():
+            check(process.poll() is None, f"GNOME's settings daemon ended (see {log_name}.log)")
+            with self.xwayland() as d:
+                return d.get_selection_owner(d.intern_atom("_XSETTINGS_S0")) != X.NONE
+
+        check(desktop.wait_until(managed, 20), f"GNOME's settings daemon offered no X settings (see {log_name}.log)")
 
     @contextlib.contextmanager
     def xwayland(self):
@@ -1040,15 +1082,35 @@ class Mutter:
         desktop.instances.append(instance)
         instance.client = found[0]
         instance.window = self.window
-        x, y, width, height = self.place_of(instance.client)
-        instance.origin = (x, y)
-        instance.size = (width, height)
         desktop.app = instance
+        self.wait_for_frame(instance.client, timeout)
         x, y = BARE_BACKGROUND
-        drawn = desktop.wait_until(
-            lambda: is_grey(desktop.grab(area=(x, y, x + 1, y + 1)).pixel(x, y), tolerance=0), timeout)
-        check(drawn, f"the window was not drawn within {timeout} s")
+
+        def drawn():
+            # Where the window lies is read again at each look: it moves
+            # once mutter has put it into its frame.
+            left, top, width, height = self.place_of(instance.client)
+            instance.origin = (left, top)
+            instance.size = (width, height)
+            return is_grey(desktop.grab(area=(x, y, x + 1, y + 1)).pixel(x, y), tolerance=0)
+
+        check(desktop.wait_until(drawn, timeout), f"the window was not drawn within {timeout} s")
         return instance
+
+    def wait_for_frame(self, wid, timeout=10):
+        """Waits until mutter has put a window into its frame. From mutter 44
+        on, a frame is a window of mutter-x11-frames, a client of its own:
+        mutter lists the new window before that client has made its frame,
+        and the window moves into it a moment later."""
+        def framed():
+            with self.xwayland() as d:
+                window = d.create_resource_object("window", wid)
+                extents = window.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+                if not extents or extents.value[2] == 0:
+                    return False
+                parent = window.query_tree().parent
+                return parent != d.screen().root
+        check(self.desktop.wait_until(framed, timeout), f"mutter put window {wid:#x} into no frame within {timeout} s")
 
     # ---- windows as mutter manages them ----
 
