@@ -100,6 +100,7 @@ rm -rf --one-file-system "$root"
 mkdir -p "$root"
 tar -xf "$cache/$suite.tar" -C "$root"
 echo 'nameserver 10.0.2.3' >"$root/etc/resolv.conf" # slirp4netns's DNS forwarder
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"       # sudo looks the host's name up
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --make-rslave "$root/sys"
