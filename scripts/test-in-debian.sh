@@ -122,7 +122,7 @@ echo 'solver ALL=(ALL) NOPASSWD:ALL' >"$root/etc/sudoers.d/solver"
 git clone -q --no-checkout "$project" "$root/home/solver/kronolux"
 git -C "$root/home/solver/kronolux" -c advice.detachedHead=false checkout -q "$commit"
 chroot "$root" chown -R solver:solver /home/solver/kronolux
-echo "== $(chroot "$root" sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), commit $(git rev-parse --short HEAD): $command"
+echo "== $(chroot "$root" sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), commit ${commit:0:12}: $command"
 
 # A login shell, as the user meets it (Debian 13's umask 0002 included);
 # only the switches of the test scripts are passed in.
