@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages a task needs, when any of them is missing.
+# Installs the Debian packages a task needs, when any of them is missing, on
+# Debian 12 (bookworm), 13 (trixie) and testing (forky).
 #   scripts/deps.sh build   compiler, CMake, Qt 6, the font and artwork tools
 #   scripts/deps.sh run     + Qt's Wayland plugin, and a virtual X server (with
 #                             python-xlib to picture the window) for machines without a display
@@ -10,21 +11,35 @@
 #                             package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
+#   scripts/deps.sh ci      + what .ci/run needs to run the tests on a fresh Debian 13
+#                             (mmdebstrap, slirp4netns; run as root)
 #   scripts/deps.sh --list TASK...   prints the packages of the tasks, installs nothing
 set -euo pipefail
+
+# Where the releases name a package differently. Debian 12's fonts-liberation
+# is the old version 1 of the fonts; from Debian 13 on, fonts-liberation is
+# version 2 and fonts-liberation2 only a transitional package.
+release=$(. /etc/os-release && echo "${VERSION_ID:-testing}")
+case "$release" in
+12) liberation=fonts-liberation2 ;;
+*) liberation=fonts-liberation ;;
+esac
 
 # libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing; the
 # program reads key letters from it too. qt6-base-private-dev: the accessibility
 # test turns on Qt's screen-reader switch, which the offscreen platform leaves off.
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
-    libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools fonts-liberation2 fonts-dejavu-core file
+    libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools "$liberation" fonts-dejavu-core file
     qt6-base-private-dev)
 run_packages=(qt6-wayland xvfb xauth python3-xlib)
+# wayland-utils: wayland-info reads what weston tells its clients (weston 14
+# no longer ships weston-info).
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
-    weston mutter xwayland gnome-settings-daemon dbus-daemon desktop-file-utils appstream fakeroot lintian at-spi2-core
-    python3-pyatspi orca)
+    weston wayland-utils mutter xwayland gnome-settings-daemon dbus-daemon desktop-file-utils appstream fakeroot lintian
+    at-spi2-core python3-pyatspi orca)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
+ci_packages=(mmdebstrap slirp4netns iproute2 git)
 
 list_only=false
 if [ "${1:-}" = --list ]; then
@@ -40,6 +55,7 @@ for task in "$@"; do
     test) wanted+=("${test_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
     dev) wanted+=("${dev_packages[@]}") ;;
+    ci) wanted+=("${ci_packages[@]}") ;;
     *) echo "deps.sh: unknown task '$task'" >&2; exit 2 ;;
     esac
 done

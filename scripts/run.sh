@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh build run
-cmake --preset default >/dev/null
+# The timer alone: what only the tests or benchmarks need is not even looked for.
+cmake --preset default -DKX_TESTS=OFF -DKX_BENCH=OFF >/dev/null
 cmake --build --preset default --target kronolux -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

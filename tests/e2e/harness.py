@@ -722,11 +722,18 @@ repeat-delay=300
         self.process = None
         self.window = None
         self.runtime = None
+        self.info_tool = None
 
     def start(self):
-        for tool in ("weston", "weston-debug", "weston-info"):
+        for tool in ("weston", "weston-debug"):
             if shutil.which(tool) is None:
                 raise Skip(f"{tool} is not installed")
+        # What the compositor tells its clients is read by a client of its
+        # own: wayland-info (wayland-utils), or weston-info, which weston
+        # shipped up to version 10.
+        self.info_tool = shutil.which("wayland-info") or shutil.which("weston-info")
+        if self.info_tool is None:
+            raise Skip("neither wayland-info (wayland-utils) nor weston-info is installed")
         desktop = self.desktop
         self.runtime = os.path.join(desktop.workdir, "wayland")
         os.mkdir(self.runtime, 0o700)
@@ -873,10 +880,10 @@ repeat-delay=300
 
     def keyboard_repeat(self):
         """The key repeat weston tells its clients: (rate per second, delay in ms)."""
-        info = self._ask(["weston-info"])
+        info = self._ask([self.info_tool])
         rate = re.search(r"keyboard repeat rate: (\d+)", info)
         delay = re.search(r"keyboard repeat delay: (\d+)", info)
-        check(rate and delay, "weston-info shows no key repeat")
+        check(rate and delay, f"{os.path.basename(self.info_tool)} shows no key repeat")
         return int(rate.group(1)), int(delay.group(1))
 
 

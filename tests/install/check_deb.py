@@ -4,11 +4,14 @@
 
 It is built with cpack into a scratch folder (nothing is built in the build
 folder; only its install manifest is written again) and must hold the same
-files as an install under /usr, owned by root with plain modes; the program
-carries no RUNPATH of its own. Its dependencies are Debian's Qt 6 runtime
-(the three libraries and the xcb and wayland platform plugins, without which
-the program opens no window), the font the window texts use, and no
-development package. Finally dpkg installs it into a fresh root whose
+files as an install under /usr, owned by root, folders 0755 and files 0644
+(0755 for the program) whatever the umask of whoever built it; the program
+carries no RUNPATH of its own. Its dependencies are named as this machine's
+release names them: the package of every library the program links (as dpkg
+here says it owns it; libqt6core6 on Debian 12, libqt6core6t64 on 13), the
+packages of Qt's xcb and wayland platform plugins, without which the program
+opens no window, a package of Liberation Sans for the window's Arial texts,
+and no development package. Finally dpkg installs it into a fresh root whose
 package database holds just those dependencies, as this machine has them:
 dpkg must accept the versions and register every file of the package, and
 purging it again must leave nothing of it behind. The package's section, the
@@ -28,15 +31,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installed  # noqa: E402
 from installed import APP_ID, COMMAND, PROGRAM_DIR, check, run  # noqa: E402
 
-# Package name: why the program needs it.
-REQUIRED = {
-    "libqt6core6": "Qt 6 core",
-    "libqt6gui6": "Qt 6 painting and fonts",
-    "libqt6widgets6": "Qt 6 widgets",
-    "qt6-qpa-plugins": "the xcb platform plugin that opens the window on X",
-    "qt6-wayland": "the wayland platform plugin, for a Wayland session without Xwayland",
-    "fonts-liberation2": "Liberation Sans for the window's Arial texts",
+# What else the program needs at run time, as a file this machine's packages
+# ship: the package that owns it must be a dependency.
+RUN_TIME_FILES = {
+    "*/qt6/plugins/platforms/libqxcb.so": "the xcb platform plugin that opens the window on X",
+    "*/qt6/plugins/platforms/libqwayland-generic.so": "the wayland platform plugin, for a Wayland session without Xwayland",
 }
+FONT_FILE = "LiberationSans-Regular.ttf"
 
 PREFIX = "usr"
 
@@ -58,6 +59,48 @@ def parse_depends(text):
     return depends
 
 
+def owners(pattern):
+    """The installed packages that own a path matching `pattern`, by dpkg."""
+    result = subprocess.run(["dpkg-query", "--search", pattern], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    return {name.split(":")[0].strip() for line in result.stdout.splitlines() if ": " in line
+            for name in line.split(": ", 1)[0].split(",")}
+
+
+def library_owner(path):
+    """The package of a library the loader found, whichever of the merged
+    /lib and /usr/lib paths dpkg knows it by."""
+    real = os.path.realpath(path)
+    candidates = [path, real]
+    for candidate in (path, real):
+        if candidate.startswith("/usr/"):
+            candidates.append(candidate[len("/usr"):])
+        else:
+            candidates.append("/usr" + candidate)
+    for candidate in candidates:
+        found = owners(candidate)
+        if found:
+            return sorted(found)[0]
+    raise installed.Failure(f"dpkg knows no package of {path}")
+
+
+def required_packages(build_dir):
+    """{package: why} of what the built program needs, named by this machine."""
+    program = os.path.join(build_dir, "bin", COMMAND)
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", run(["readelf", "--dynamic", program]))
+    found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run(["ldd", program]), re.MULTILINE))
+    required = {}
+    for library in needed:
+        check(library in found, f"the loader does not find {library} here")
+        required[library_owner(found[library])] = f"{library}, which the program links"
+    for pattern, why in RUN_TIME_FILES.items():
+        packages = owners(pattern)
+        check(packages, f"no installed package ships {pattern} ({why}): install scripts/deps.sh test")
+        for package in packages:
+            required[package] = why
+    return required
+
+
 def check_fields(deb, build_dir):
     fields = {}
     for name in ("Package", "Version", "Architecture", "Depends", "Section"):
@@ -70,8 +113,12 @@ def check_fields(deb, build_dir):
 
     depends = parse_depends(fields["Depends"])
     names = {name for clause in depends for name, _ in clause}
-    for package, why in REQUIRED.items():
+    for package, why in required_packages(build_dir).items():
         check(package in names, f"the package does not depend on {package} ({why}); Depends: {fields['Depends']}")
+    fonts = owners(FONT_FILE)
+    check(any(name in fonts for name in names),
+          f"no dependency ships Liberation Sans ({FONT_FILE}: {sorted(fonts) or 'in no package here'}); "
+          f"Depends: {fields['Depends']}")
     development = sorted(n for n in names if n.endswith("-dev") or n.endswith("-dev-tools"))
     check(not development, f"the package depends on development packages {development}")
     return depends, fields["Section"]
@@ -104,12 +151,23 @@ def check_contents(deb):
           f"/{PREFIX}/bin/{COMMAND} is {link}, not a link to ../{PROGRAM_DIR}/{COMMAND}")
 
 
+def satisfies(stanza, relation):
+    """Whether the installed version in a status entry meets `relation` (">= 1:2")."""
+    if relation is None:
+        return True
+    operator, version = re.fullmatch(r"\s*([<>=]+)\s*(\S+)\s*", relation).groups()
+    installed_version = re.search(r"^Version: (\S+)$", stanza, re.MULTILINE)[1]
+    return subprocess.run(["dpkg", "--compare-versions", installed_version, operator, version]).returncode == 0
+
+
 def installed_stanza(alternatives):
-    """This machine's dpkg status entry for the first installed alternative."""
-    for name, _ in alternatives:
+    """This machine's dpkg status entry for the first installed alternative
+    whose version fits."""
+    for name, relation in alternatives:
         result = subprocess.run(["dpkg-query", "--status", name], stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True)
-        if result.returncode == 0 and "Status: install ok installed" in result.stdout:
+        if (result.returncode == 0 and "Status: install ok installed" in result.stdout
+                and satisfies(result.stdout, relation)):
             return result.stdout.strip() + "\n"
     raise installed.Failure(f"no package of {alternatives} is installed here to stand in for the dependency")
 
@@ -171,7 +229,7 @@ def check_no_runpath(program):
 
 
 def test(cpack, build_dir):
-    installed.require("dpkg", "dpkg-deb", "dpkg-query", "readelf")
+    installed.require("dpkg", "dpkg-deb", "dpkg-query", "readelf", "ldd")
     with tempfile.TemporaryDirectory(prefix="kx-deb-") as scratch:
         deb = installed.build_package(cpack, build_dir, os.path.join(scratch, "out"))
         depends, section = check_fields(deb, build_dir)

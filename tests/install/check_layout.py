@@ -6,8 +6,9 @@ The program folder holds the executable and the clock font (the program looks
 for the font beside itself only); the command on the PATH is a relative link
 to the executable, so the prefix can move; the menu entry, the icons at the
 usual sizes and the AppStream data name each other by the application's id;
-the AppStream release is the project's version, and the AppStream data name
-no web address. The manual page and the Debian documents (copyright,
+the AppStream release is the project's version, the AppStream data name the
+developers in the form AppStream 1.0 asks for and a homepage where the
+application's id points. The manual page and the Debian documents (copyright,
 changelog) are in place, and the licence is the same in the repository's
 LICENSE, the copyright file and the AppStream data.
 
@@ -81,10 +82,17 @@ def check_metainfo(prefix, version):
     releases = [r.get("version") for r in root.findall("releases/release")]
     check(releases and releases[0] == version, f"the newest release is {releases[:1]}, the project is at {version}")
 
-    # The project has no public home yet: an address in the metadata could
-    # only lead nowhere.
-    addresses = [element.tag for element in root.iter() if (element.text or "").strip().startswith("http")]
-    check(not addresses, f"the metadata names web addresses in {addresses}")
+    # The id io.github.NAME.App names the project's home on GitHub.
+    _, host, owner, _ = APP_ID.split(".")
+    home = f"https://{host}.com/{owner}/"
+    urls = [(u.get("type"), (u.text or "").strip()) for u in root.findall("url")]
+    check([t for t, _ in urls] == ["homepage"] and urls[0][1].startswith(home),
+          f"the metadata's addresses are {urls}, not one homepage under {home}")
+    check(root.find("developer_name") is None, "the metadata names its developer by the deprecated developer_name")
+    developer = root.find("developer")
+    check(developer is not None and developer.get("id") == f"{APP_ID.rsplit('.', 1)[0]}"
+          and (developer.findtext("name") or "").strip(),
+          "the metadata has no <developer> with the id of the project and a name")
     return root.findtext("project_license")
 
 

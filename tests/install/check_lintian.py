@@ -24,7 +24,7 @@ def test(cpack, build_dir):
     installed.require("lintian", "dpkg-deb")
     with tempfile.TemporaryDirectory(prefix="kx-lintian-") as scratch:
         deb = installed.build_package(cpack, build_dir, os.path.join(scratch, "out"))
-        result = subprocess.run(["lintian", "--display-info", "--pedantic", "--no-tag-display-limit", deb],
+        result = subprocess.run(["lintian", "--display-info", "--pedantic", "--tag-display-limit", "0", deb],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     print(result.stdout, end="")
     complaints = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]

@@ -5,12 +5,16 @@
 desktop-file-validate (desktop-file-utils) must have nothing to say about the
 menu entry, not even a hint; appstreamcli validate-tree (appstream) checks
 the metadata and that the menu entry it launches is installed beside it, and
-must find nothing worse than pedantic notes. No network is used.
+must find nothing worse than pedantic notes. The one exception is AppStream
+before 1.0 (Debian 12 has 0.16), which does not know the <developer> element
+that 1.0 asks for in place of the deprecated <developer_name>: its note of an
+unknown tag "developer" is allowed, and nothing else. No network is used.
 
 Usage: check_validate.py <cmake> <build folder>
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -19,6 +23,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import installed  # noqa: E402
 from installed import APP_ID, check  # noqa: E402
+
+
+def appstream_version():
+    version = subprocess.run(["appstreamcli", "--version"], stdout=subprocess.PIPE, text=True).stdout
+    found = re.search(r"(\d+)\.(\d+)", version)
+    check(found is not None, f"appstreamcli --version says {version!r}")
+    return int(found[1]), int(found[2])
 
 
 def test(cmake, build_dir):
@@ -35,7 +46,13 @@ def test(cmake, build_dir):
 
         result = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--strict", "--explain", prefix],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(result.returncode == 0, f"appstreamcli validate-tree ended with {result.returncode}:\n{result.stdout}")
+        if result.returncode != 0:
+            issues = re.findall(r"^\s*([EWIP]): \S+: (\S+(?: \S+)?)", result.stdout, re.MULTILINE)
+            serious = [f"{level}: {tag}" for level, tag in issues if level != "P"]
+            allowed = ["I: unknown-tag developer"] if appstream_version() < (1, 0) else []
+            check(serious and all(issue in allowed for issue in serious),
+                  f"appstreamcli validate-tree ended with {result.returncode}:\n{result.stdout}")
+            print(f"note: AppStream {'.'.join(map(str, appstream_version()))} does not know the <developer> tag")
         check(f"{APP_ID}.metainfo.xml" in result.stdout,
               f"appstreamcli validate-tree did not find the metadata:\n{result.stdout}")
 

@@ -79,8 +79,10 @@ def build_package(cpack, build_dir, out):
     # date (its preinstall target). Like cmake --install, the tests pack the
     # build as they find it and build nothing in the build folder: under the
     # name of a generator without that step, cpack goes straight to the install.
+    # Under the umask of a normal user on Debian 13 (0002), whoever runs the
+    # test: the package's modes must not depend on it.
     run([cpack, "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out,
-         "-D", "CPACK_CMAKE_GENERATOR=Ninja"])
+         "-D", "CPACK_CMAKE_GENERATOR=Ninja"], preexec_fn=lambda: os.umask(0o002))
     debs = glob.glob(os.path.join(glob.escape(out), "*.deb"))
     check(len(debs) == 1, f"cpack made {debs}, not one .deb")
     return debs[0]

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs the README's test command on a fresh Debian, as a new user would meet
+# it: a minimal root (minbase with git, ca-certificates, sudo and locales)
+# bootstrapped by mmdebstrap from the mirror this machine's apt uses, a normal
+# user in the sudo group, a plain clone of the committed tree (HEAD). The root
+# has a network namespace of its own, reaching the mirror through slirp4netns,
+# so that its X servers and sockets never meet the host's. Mounts, the
+# namespace and every process left in the root are cleaned up however the
+# run ends; the root's files stay until the next run.
+#   sudo bash scripts/test-in-debian.sh                  bash scripts/test.sh on Debian 13 (trixie)
+#   sudo bash scripts/test-in-debian.sh SUITE [COMMAND]  another release (bookworm, trixie, forky),
+#                                                         another command in the clone
+#   KX_SKIP_SANITIZER=1 ...                              passed on to test.sh (CI runs that stage once)
+# Needs root, mmdebstrap and slirp4netns (scripts/deps.sh ci). The base system
+# is cached as a tarball in /var/cache/kronolux-ci (KX_DEBIAN_CACHE), and the
+# packages apt downloads in the root beside it, so later runs skip the
+# bootstrap and the downloads. The command's output is shown as it runs and
+# kept in the work folder's log (KX_DEBIAN_WORK, default /var/tmp/kronolux-ci).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+suite=${1:-trixie}
+command=${2:-bash scripts/test.sh}
+case $suite in bookworm | trixie | forky) ;; *) echo "test-in-debian.sh: the release is bookworm, trixie or forky" >&2; exit 2 ;; esac
+[ "$(id -u)" -eq 0 ] || { echo "test-in-debian.sh: run as root (chroot, mounts, a network namespace)" >&2; exit 2; }
+for tool in mmdebstrap slirp4netns ip nsenter git; do
+    command -v "$tool" >/dev/null || { echo "test-in-debian.sh: $tool is missing; run scripts/deps.sh ci" >&2; exit 2; }
+done
+
+project=$(pwd)
+commit=$(git rev-parse HEAD)
+cache=${KX_DEBIAN_CACHE:-/var/cache/kronolux-ci}
+work=${KX_DEBIAN_WORK:-/var/tmp/kronolux-ci}/$suite
+root=$work/root
+archives=$cache/$suite-archives
+mkdir -p "$cache" "$work" "$archives/partial"
+
+mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
+    grep -oE '(https?|file)://[^ ]+/debian/?( |$)' | grep -v security | head -n 1 | tr -d ' ' || true)
+[ -n "$mirror" ] || { echo "test-in-debian.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
+
+if [ ! -f "$cache/$suite.tar" ]; then
+    echo "== bootstrapping Debian $suite from $mirror (once; cached in $cache)"
+    sources=("deb $mirror $suite main")
+    extra=()
+    if [ "$suite" = forky ]; then
+        # Testing's Release file on a mirror may be past its Valid-Until date;
+        # the option stays in the root's apt.conf.d/99mmdebstrap.
+        extra+=(--aptopt='Acquire::Check-Valid-Until "false"')
+    else
+        sources+=("deb $mirror $suite-updates main")
+    fi
+    mmdebstrap --variant=minbase --include=git,ca-certificates,sudo,locales "${extra[@]}" "$suite" \
+        "$cache/$suite.part.tar" "${sources[@]}" >"$work/bootstrap.log" 2>&1 ||
+        { tail -n 20 "$work/bootstrap.log"; exit 1; }
+    mv "$cache/$suite.part.tar" "$cache/$suite.tar"
+fi
+
+ns=kronolux-ci-$suite
+slirp=""
+in_root_pids() {
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+    done
+    return 0
+}
+cleanup() {
+    local left
+    left=$(in_root_pids | tr '\n' ' ')
+    if [ -n "${left// /}" ]; then
+        echo "test-in-debian.sh: ending processes left in the root: $left"
+        kill $left 2>/dev/null || true
+        sleep 2
+        left=$(in_root_pids | tr '\n' ' ')
+        [ -z "${left// /}" ] || kill -9 $left 2>/dev/null || true
+    fi
+    if [ -n "$slirp" ]; then
+        kill "$slirp" 2>/dev/null || true
+        wait "$slirp" 2>/dev/null || true
+        slirp=""
+    fi
+    if [ -e "/run/netns/$ns" ]; then ip netns del "$ns" || true; fi
+    for m in var/cache/apt/archives dev sys proc; do
+        if mountpoint -q "$root/$m"; then umount -l "$root/$m"; fi
+    done
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# The last run's root stays until the next run, for its build folders and
+# screenshots; nothing may be mounted below it when it goes.
+cleanup
+if grep -q " $root/" /proc/mounts; then
+    echo "test-in-debian.sh: something is still mounted below $root" >&2
+    exit 1
+fi
+rm -rf --one-file-system "$root"
+
+mkdir -p "$root"
+tar -xf "$cache/$suite.tar" -C "$root"
+echo 'nameserver 10.0.2.3' >"$root/etc/resolv.conf" # slirp4netns's DNS forwarder
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"       # sudo looks the host's name up
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --make-rslave "$root/sys"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mount --bind "$archives" "$root/var/cache/apt/archives"
+ip netns add "$ns"
+nsenter --net="/run/netns/$ns" ip link set lo up
+slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "/run/netns/$ns" tap0 \
+    >"$work/slirp4netns.log" 2>&1 &
+slirp=$!
+for _ in $(seq 100); do
+    nsenter --net="/run/netns/$ns" ip -4 addr show tap0 2>/dev/null | grep -q 'inet ' && break
+    sleep 0.2
+done
+
+chroot "$root" useradd -m -s /bin/bash -G sudo solver
+echo 'solver ALL=(ALL) NOPASSWD:ALL' >"$root/etc/sudoers.d/solver"
+git clone -q --no-checkout "$project" "$root/home/solver/kronolux"
+git -C "$root/home/solver/kronolux" -c advice.detachedHead=false checkout -q "$commit"
+chroot "$root" chown -R solver:solver /home/solver/kronolux
+echo "== $(chroot "$root" sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), commit ${commit:0:12}: $command"
+
+# A login shell, as the user meets it (Debian 13's umask 0002 included);
+# only the switches of the test scripts are passed in.
+passed=""
+for name in KX_SKIP_SANITIZER CI; do
+    [ -z "${!name:-}" ] || passed+="export $name=$(printf %q "${!name}"); "
+done
+start=$(date +%s)
+set +e
+nsenter --net="/run/netns/$ns" chroot "$root" su - solver -c \
+    "export LANG=C.UTF-8; $passed cd ~/kronolux && $command" </dev/null 2>&1 | tee "$work/test.log"
+status=${PIPESTATUS[0]}
+set -e
+echo "== Debian $suite: '$command' exited $status after $(($(date +%s) - start)) s (log: $work/test.log)"
+exit "$status"
