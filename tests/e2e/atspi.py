@@ -285,15 +285,6 @@ class Orca:
                 return heard
         raise Failure(f"Orca did not say {text!r}; it said {heard}")
 
-    def wait_for(self, stamp, pressed, timeout=3):
-        """The press (or release) with this X time stamp, once the stand-in has heard it; None if it does not."""
-        deadline = time.monotonic() + timeout
-        while True:
-            key = self.heard_at(stamp, pressed)
-            if key is not None or time.monotonic() >= deadline:
-                return key
-            time.sleep(0.01)
-
     def stop(self):
         if self.process:
             self.desktop.stop(self.process)
