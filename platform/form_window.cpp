@@ -31,6 +31,13 @@ TForm::TForm(QWidget *parent)
     InstallAccessibility();
 }
 
+TForm::~TForm()
+{
+    accessibleParts.clear();
+    captionParts.clear();
+    AccessiblePartsGone(this);
+}
+
 int TForm::AddAccessiblePart(AccessiblePart part, std::initializer_list<TGraphicControl *> sources)
 {
     const int index = int(accessibleParts.size());
