@@ -256,14 +256,20 @@ public:
         return nullptr;
     }
 
-    // The message is shown as a notification, which a screen reader speaks
-    // wherever the focus is: Orca 43 presents a notification that shows.
-    // (Qt 6.4's bridge sends a changed name or description without its
-    // text, and Orca then says nothing.)
+    // The message is spoken wherever the focus is. From Qt 6.8 on it is an
+    // announcement, which Orca 48 speaks as it is. Qt 6.4 has none: there
+    // the notification shows, which Orca presents with its role's name
+    // ("notification Ready"). (Qt 6.4's bridge sends a changed name or
+    // description without its text, and Orca then says nothing.)
     void Announce(const QString &message)
     {
         announcement = message;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAnnouncementEvent event(form(), message);
+        QAccessible::updateAccessibility(&event);
+#else
         Tell(notification(), QAccessible::ObjectShow);
+#endif
     }
 
     // A change waits for the end of the event, so that a part whose
@@ -324,7 +330,10 @@ private:
         return interfaces;
     }
 
-    TForm *form() const { return static_cast<TForm *>(widget()); }
+    TForm *form() const
+    {
+        return static_cast<TForm *>(widget());
+    }
     std::vector<QWidget *> windowed() const
     {
         std::vector<QWidget *> widgets;

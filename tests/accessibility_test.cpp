@@ -32,9 +32,19 @@ QList<Heard> heard;
 
 void Record(QAccessibleEvent *event)
 {
+    // Of an object that goes (Qt 6.11 tells of each widget as it is
+    // destroyed), only what the bridge reads: whether it is still valid.
     QAccessibleInterface *iface = event->accessibleInterface();
-    heard.append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
-                  iface ? iface->role() : QAccessible::NoRole, event->object()});
+    if (iface && event->type() == QAccessible::ObjectDestroyed && !iface->isValid()) {
+        iface = nullptr;
+    }
+    QString name = iface ? iface->text(QAccessible::Name) : QString();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement) {
+        name = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+    }
+#endif
+    heard.append({event->type(), name, iface ? iface->role() : QAccessible::NoRole, event->object()});
 }
 
 QAccessibleInterface *Tree(QWidget *form)
@@ -70,12 +80,18 @@ QString NameOf(QWidget *form, const QString &start)
     return child ? child->text(QAccessible::Name) : u"<missing %1>"_s.arg(start);
 }
 
-// The notifications shown, in order.
+// The messages spoken, in order: announcements where Qt has them (6.8 on),
+// else the notifications shown.
 QStringList Spoken()
 {
     QStringList spoken;
     for (const Heard &event : heard) {
-        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        const bool message = event.type == QAccessible::Announcement;
+#else
+        const bool message = event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification;
+#endif
+        if (message) {
             spoken.append(event.name);
         }
     }
@@ -521,7 +537,9 @@ void AccessibilityTest::listItemsOnlyForRowsVisited()
             std::count_if(heard.begin(), heard.end(), [type](const Heard &event) { return event.type == type; }));
     };
     QCOMPARE(count(QAccessible::ObjectCreated), 0);
-    QCOMPARE(count(QAccessible::ObjectDestroyed), 0);
+    // At most the one item visited goes with a word of its own (Qt 6.11
+    // tells of every interface it drops).
+    QVERIFY(count(QAccessible::ObjectDestroyed) <= 1);
     QCOMPARE(count(QAccessible::TableModelChanged), 41);
     QCOMPARE(list->childCount(), 0);
     QVERIFY(!list->child(0));
@@ -633,6 +651,7 @@ void AccessibilityTest::silentWithoutAScreenReader()
         }
     }
     QCOMPARE(own, QStringList());
+    QCOMPARE(Spoken(), QStringList());
     // Nothing was announced.
     QAccessibleInterface *tree = Tree(&fixture.window());
     QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());
