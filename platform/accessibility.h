@@ -51,8 +51,9 @@ void AccessibleListCleared(TListBox *list);
 // selected and takes the focus; an unfocused list tells nothing.
 void AccessibleListSelected(TListBox *list, int index);
 
-// Speaks a message without moving the focus: the form shows it as a
-// notification, which a screen reader speaks wherever the focus is.
+// Speaks a message without moving the focus: an announcement where Qt has
+// them (6.8 on), else a notification that the form shows, which a screen
+// reader speaks wherever the focus is.
 void Announce(TForm *form, const QString &message);
 // The same, the message made only while a screen reader listens.
 void Announce(TForm *form, const std::function<QString()> &message);
