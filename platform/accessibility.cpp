@@ -7,6 +7,7 @@
 #include "accessibility.h"
 
 #include "form_window.h"
+#include "forms.h"
 #include "list_box.h"
 #include "windowed_controls.h"
 
@@ -28,6 +29,13 @@ void Tell(QAccessibleInterface *iface, QAccessible::Event type)
 {
     QAccessibleEvent event(iface, type);
     QAccessible::updateAccessibility(&event);
+}
+
+// A box of the program's, or any application-modal window, keeps the mouse
+// from the form.
+bool ModalBoxOpen()
+{
+    return Application->OpenBoxes() > 0 || QApplication::activeModalWidget();
 }
 
 // The interface of an object with no children and no QObject of its own: a
@@ -73,7 +81,11 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        if (!isValid() || part().bounds().isEmpty() || !form->isVisible()) {
+        if (!isValid()) {
+            state.invisible = true;
+            return state;
+        }
+        if (part().bounds().isEmpty() || !form->isVisible()) {
             state.invisible = true;
         }
         state.readOnly = part().role == QAccessible::StaticText;
@@ -88,11 +100,27 @@ public:
         return nullptr;
     }
     QStringList actionNames() const override { return {pressAction()}; }
+    // The press acts as a click would: from the event loop once the screen
+    // reader's call has returned (a box that the press opens runs its own
+    // loop, which the screen reader's call would wait on), and only where a
+    // click could reach the form, not under a modal box.
     void doAction(const QString &action) override
     {
-        if (action == pressAction() && isValid() && part().press) {
-            part().press();
+        if (action != pressAction() || !isValid() || !part().press) {
+            return;
         }
+        QMetaObject::invokeMethod(
+            form.data(),
+            [form = form, index = index] {
+                if (!form || index >= int(form->AccessibleParts().size()) || ModalBoxOpen()) {
+                    return;
+                }
+                const std::function<void()> press = form->AccessibleParts().at(index).press;
+                if (press) {
+                    press();
+                }
+            },
+            Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -144,14 +172,31 @@ private:
 class FormAccessible : public QAccessibleWidget
 {
 public:
-    explicit FormAccessible(TForm *form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit FormAccessible(TForm *form) : QAccessibleWidget(form, QAccessible::Window), key(form)
+    {
+        made()[key] = this;
+    }
     ~FormAccessible() override
     {
-        for (const QAccessible::Id id : partIds) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
+        made().erase(key);
+        ForgetParts();
         if (notificationId) {
             QAccessible::deleteAccessibleInterface(notificationId);
+        }
+    }
+
+    // The form's interface if one was made, without making one.
+    static FormAccessible *Of(const TForm *form)
+    {
+        const auto found = made().find(form);
+        return found != made().end() ? found->second : nullptr;
+    }
+
+    // The painted parts' interfaces go; the form no longer has its parts.
+    void ForgetParts()
+    {
+        for (const QAccessible::Id id : std::exchange(partIds, {})) {
+            QAccessible::deleteAccessibleInterface(id);
         }
     }
 
@@ -208,14 +253,20 @@ public:
         return nullptr;
     }
 
-    // The message is shown as a notification, which a screen reader speaks
-    // wherever the focus is: Orca 43 presents a notification that shows.
-    // (Qt 6.4's bridge sends a changed name or description without its
-    // text, and Orca then says nothing.)
+    // The message is spoken wherever the focus is. From Qt 6.8 on it is an
+    // announcement, which Orca 48 speaks as it is. Qt 6.4 has none: there
+    // the notification shows, which Orca presents with its role's name
+    // ("notification Ready"). (Qt 6.4's bridge sends a changed name or
+    // description without its text, and Orca then says nothing.)
     void Announce(const QString &message)
     {
         announcement = message;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAnnouncementEvent event(form(), message);
+        QAccessible::updateAccessibility(&event);
+#else
         Tell(notification(), QAccessible::ObjectShow);
+#endif
     }
 
     // A change waits for the end of the event, so that a part whose
@@ -245,6 +296,9 @@ public:
         }
         while (int(partIds.size()) <= index) {
             auto *part = new PartAccessible(form(), int(partIds.size()));
+            // Whoever asks next reads the name as it is now: only a later
+            // change is news.
+            part->toldName = part->text(QAccessible::Name);
             partIds.push_back(QAccessible::registerAccessibleInterface(part));
         }
         return static_cast<PartAccessible *>(QAccessible::accessibleInterface(partIds[index]));
@@ -267,7 +321,16 @@ private:
         }
     }
 
-    TForm *form() const { return static_cast<TForm *>(widget()); }
+    static std::map<const TForm *, FormAccessible *> &made()
+    {
+        static std::map<const TForm *, FormAccessible *> interfaces;
+        return interfaces;
+    }
+
+    TForm *form() const
+    {
+        return static_cast<TForm *>(widget());
+    }
     std::vector<QWidget *> windowed() const
     {
         std::vector<QWidget *> widgets;
@@ -288,6 +351,7 @@ private:
         return QAccessible::accessibleInterface(notificationId);
     }
 
+    const TForm *key;
     mutable std::vector<QAccessible::Id> partIds;
     std::set<int> pending;
     mutable QAccessible::Id notificationId = 0;
@@ -379,7 +443,7 @@ private:
 
 // A list box: one item per entry, made when first asked for. A list of
 // thousands of entries makes interfaces only for the rows a screen reader
-// visits.
+// visits, and for the selected entry while the list has the focus.
 class ListBoxAccessible : public QAccessibleWidget
 {
 public:
@@ -434,18 +498,19 @@ public:
         items.emplace(index, QAccessible::registerAccessibleInterface(item));
         return item;
     }
-    // The entries are gone: the items made for them go too, each told to the
-    // screen reader first.
+    // The entries are gone, and the items made for them with them. The
+    // screen reader hears it once, of the list, as of any list of Qt's own,
+    // rather than once per entry a reader visited.
     void Forget(bool tell = true)
     {
         for (const auto &[index, id] : items) {
-            if (tell && QAccessible::isActive()) {
-                QAccessibleEvent gone(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
-                QAccessible::updateAccessibility(&gone);
-            }
             QAccessible::deleteAccessibleInterface(id);
         }
         items.clear();
+        if (tell) {
+            QAccessibleTableModelChangeEvent reset(list(), QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&reset);
+        }
     }
 
 private:
@@ -492,13 +557,25 @@ void AccessiblePartChanged(TForm *form, int part)
     }
 }
 
+void AccessiblePartsGone(TForm *form)
+{
+    if (FormAccessible *iface = FormAccessible::Of(form)) {
+        iface->ForgetParts();
+    }
+}
+
 void AccessibleListAdded(TListBox *list, int index)
 {
     if (!QAccessible::isActive()) {
         return;
     }
-    if (ListBoxAccessible *iface = ListInterface(list)) {
-        Tell(iface->Item(index), QAccessible::ObjectCreated);
+    // Told of the list, as Qt's own lists tell it: no item is made for an
+    // entry that no one visits.
+    if (ListInterface(list)) {
+        QAccessibleTableModelChangeEvent added(list, QAccessibleTableModelChangeEvent::RowsInserted);
+        added.setFirstRow(index);
+        added.setLastRow(index);
+        QAccessible::updateAccessibility(&added);
     }
 }
 
@@ -514,7 +591,9 @@ void AccessibleListCleared(TListBox *list)
 
 void AccessibleListSelected(TListBox *list, int index)
 {
-    if (!QAccessible::isActive()) {
+    // A list without the focus is read with its selected entry when the
+    // reader comes to it: its item is not made before.
+    if (!QAccessible::isActive() || !list->hasFocus()) {
         return;
     }
     ListBoxAccessible *iface = ListInterface(list);
@@ -523,9 +602,7 @@ void AccessibleListSelected(TListBox *list, int index)
         return;
     }
     Tell(item, QAccessible::Selection);
-    if (list->hasFocus()) {
-        Tell(item, QAccessible::Focus);
-    }
+    Tell(item, QAccessible::Focus);
 }
 
 void Announce(TForm *form, const QString &message)
@@ -543,19 +620,5 @@ void Announce(TForm *form, const std::function<QString()> &message)
 {
     if (QAccessible::isActive()) {
         Announce(form, message());
-    }
-}
-
-void ClickGraphicControl(TGraphicControl *control)
-{
-    const QPoint centre = QRect(QPoint(), control->BoundsRect().size()).center();
-    if (control->OnMouseDown) {
-        Dispatch([&] { control->OnMouseDown(control, mbLeft, ssLeft, centre.x(), centre.y()); });
-    }
-    if (control->OnMouseUp) {
-        Dispatch([&] { control->OnMouseUp(control, mbLeft, 0, centre.x(), centre.y()); });
-    }
-    if (control->OnClick) {
-        Dispatch([&] { control->OnClick(control); });
     }
 }

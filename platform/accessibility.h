@@ -13,7 +13,6 @@
 #include <functional>
 
 class TForm;
-class TGraphicControl;
 class TListBox;
 
 // A meaningful part of the window that the form paints itself. Its name is
@@ -26,7 +25,8 @@ struct AccessiblePart
     // Where the part lies, in the form's coordinates; an empty rectangle
     // marks it invisible.
     std::function<QRect()> bounds = {};
-    // Push buttons: what a left click on them does.
+    // Push buttons: what a left click on them does. A screen reader's press
+    // runs it later, from the event loop, and not while a modal box is open.
     std::function<void()> press = {};
     // The name follows the window title.
     bool followsCaption = false;
@@ -36,6 +36,10 @@ struct AccessiblePart
 // when it is made.
 void InstallAccessibility();
 
+// The form has begun to go and has dropped its parts: their interfaces go
+// now, before anything can read one while the form's controls go.
+void AccessiblePartsGone(TForm *form);
+
 // Tells a listening screen reader that a part's name may have changed; it is
 // told only when the name did change.
 void AccessiblePartChanged(TForm *form, int part);
@@ -43,14 +47,13 @@ void AccessiblePartChanged(TForm *form, int part);
 // The list box's entries changed: one added at the end, or all removed.
 void AccessibleListAdded(TListBox *list, int index);
 void AccessibleListCleared(TListBox *list);
-// The selected entry moved; with the list focused, the entry takes the focus.
+// The selected entry moved: with the list focused, the entry is told
+// selected and takes the focus; an unfocused list tells nothing.
 void AccessibleListSelected(TListBox *list, int index);
 
-// Speaks a message without moving the focus: the form shows it as a
-// notification, which a screen reader speaks wherever the focus is.
+// Speaks a message without moving the focus: an announcement where Qt has
+// them (6.8 on), else a notification that the form shows, which a screen
+// reader speaks wherever the focus is.
 void Announce(TForm *form, const QString &message);
 // The same, the message made only while a screen reader listens.
 void Announce(TForm *form, const std::function<QString()> &message);
-
-// What a left click on a picture does: its press and its release.
-void ClickGraphicControl(TGraphicControl *control);

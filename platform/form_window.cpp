@@ -32,6 +32,13 @@ TForm::TForm(QWidget *parent)
     InstallKeyTiming(this);
 }
 
+TForm::~TForm()
+{
+    accessibleParts.clear();
+    captionParts.clear();
+    AccessiblePartsGone(this);
+}
+
 int TForm::AddAccessiblePart(AccessiblePart part, std::initializer_list<TGraphicControl *> sources)
 {
     const int index = int(accessibleParts.size());

@@ -21,6 +21,9 @@ class TForm : public QWidget
 
 public:
     explicit TForm(QWidget *parent = nullptr);
+    // The painted parts go first, so that nothing reads one (a screen reader,
+    // or Qt as it drops their interfaces) while the form's controls go.
+    ~TForm() override;
 
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString &value);

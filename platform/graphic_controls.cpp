@@ -253,3 +253,17 @@ void TImage::Paint(QPainter &painter) const
 {
     painter.drawImage(BoundsRect().topLeft(), picture);
 }
+
+void ClickGraphicControl(TGraphicControl *control)
+{
+    const QPoint centre = QRect(QPoint(), control->BoundsRect().size()).center();
+    if (control->OnMouseDown) {
+        Dispatch([&] { control->OnMouseDown(control, mbLeft, ssLeft, centre.x(), centre.y()); });
+    }
+    if (control->OnMouseUp) {
+        Dispatch([&] { control->OnMouseUp(control, mbLeft, 0, centre.x(), centre.y()); });
+    }
+    if (control->OnClick) {
+        Dispatch([&] { control->OnClick(control); });
+    }
+}

@@ -150,3 +150,7 @@ public:
 private:
     QImage picture;
 };
+
+// What a left click on a control does: its press, its release and its click,
+// each run as an event handler.
+void ClickGraphicControl(TGraphicControl *control);

@@ -9,6 +9,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 // ---- windowed controls ----
 
@@ -62,9 +64,26 @@ TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)
 
 void TButton::SetCaption(const QString &value)
 {
-    if (text() != value) {
-        setText(value);
+    if (caption == value) {
+        return;
     }
+    caption = value;
+    // Qt's text names a button that has no name of its own; a named one's
+    // is left as it is, and only the caption drawn changes.
+    if (accessibleName().isEmpty()) {
+        setText(value);
+    } else {
+        update();
+    }
+}
+
+void TButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = caption;
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)

@@ -62,7 +62,7 @@ class TButton : public QPushButton, public TWinControl
 public:
     explicit TButton(TForm *owner);
 
-    QString Caption() const { return text(); }
+    QString Caption() const { return caption; }
     void SetCaption(const QString &value);
 
     TNotifyEvent OnClick;
@@ -72,6 +72,15 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The caption drawn. A button given a name for screen readers (the
+    // stopwatch, whose caption goes START, END, ACCEPT as the focused
+    // control) keeps its caption from Qt's text: Qt tells every change of
+    // that text as a new name of the button, and Orca 48 then reads the
+    // focused button again, "Stopwatch button", at each start and stop.
+    QString caption;
 };
 
 class TComboBox : public QComboBox, public TWinControl

@@ -22,15 +22,28 @@ struct Heard
     QAccessible::Event type;
     QString name;
     QAccessible::Role role;
+    // Null for the parts the form paints, its notification and the list's
+    // items, which have no QObject of their own.
+    QObject *object;
 };
 
 QList<Heard> heard;
 
 void Record(QAccessibleEvent *event)
 {
+    // Of an object that goes (Qt 6.11 tells of each widget as it is
+    // destroyed), only what the bridge reads: whether it is still valid.
     QAccessibleInterface *iface = event->accessibleInterface();
-    heard.append({event->type(), iface ? iface->text(QAccessible::Name) : QString(),
-                  iface ? iface->role() : QAccessible::NoRole});
+    if (iface && event->type() == QAccessible::ObjectDestroyed && !iface->isValid()) {
+        iface = nullptr;
+    }
+    QString name = iface ? iface->text(QAccessible::Name) : QString();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement) {
+        name = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+    }
+#endif
+    heard.append({event->type(), name, iface ? iface->role() : QAccessible::NoRole, event->object()});
 }
 
 QAccessibleInterface *Tree(QWidget *form)
@@ -51,18 +64,33 @@ QAccessibleInterface *ChildNamed(QWidget *form, const QString &start)
     return nullptr;
 }
 
+// Reads every child's name, as a screen reader's flat review does.
+void ReadAll(QWidget *form)
+{
+    QAccessibleInterface *tree = Tree(form);
+    for (int i = 0; i < tree->childCount(); ++i) {
+        tree->child(i)->text(QAccessible::Name);
+    }
+}
+
 QString NameOf(QWidget *form, const QString &start)
 {
     QAccessibleInterface *child = ChildNamed(form, start);
     return child ? child->text(QAccessible::Name) : u"<missing %1>"_s.arg(start);
 }
 
-// The notifications shown, in order.
+// The messages spoken, in order: announcements where Qt has them (6.8 on),
+// else the notifications shown.
 QStringList Spoken()
 {
     QStringList spoken;
     for (const Heard &event : heard) {
-        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        const bool message = event.type == QAccessible::Announcement;
+#else
+        const bool message = event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification;
+#endif
+        if (message) {
             spoken.append(event.name);
         }
     }
@@ -101,6 +129,11 @@ private Q_SLOTS:
     void movesInTheListAreSpoken();
     void pictureButtonsPressLikeAClick_data();
     void pictureButtonsPressLikeAClick();
+    void pressesWaitForTheModalBox();
+    void partsGoBeforeTheirForm();
+    void unchangedNamesAreNotTold();
+    void enteringTheListReadsItsEntry();
+    void listItemsOnlyForRowsVisited();
     void speaksTheMomentsOfASolve();
     void speaksTheTimeOut();
     void runningClockRaisesNoEvents();
@@ -190,6 +223,9 @@ void AccessibilityTest::partsFollowTheSolve()
     FormFixture fixture;
     fixture.start();
     QWidget *form = &fixture.window();
+    ReadAll(form);
+    // The accept draws a new scramble from the calendar's next second.
+    fixture.calendar += 1;
     const auto signal = [&] { return NameOf(form, u"Start signal"_s); };
 
     fixture.press(Qt::Key_Space);
@@ -245,6 +281,8 @@ void AccessibilityTest::listsEveryEntry()
         QCOMPARE(item->role(), QAccessible::ListItem);
         QCOMPARE(item->text(QAccessible::Name), expected.at(i));
         QCOMPARE(item->state().selected, i == 3);
+        // The focus is on the stopwatch, not on the selected entry.
+        QVERIFY(!item->state().focused);
         QCOMPARE(list->indexOfChild(item), i);
         QCOMPARE(item->parent(), list);
     }
@@ -311,7 +349,12 @@ void AccessibilityTest::pictureButtonsPressLikeAClick()
     QAccessibleActionInterface *actions = iface->actionInterface();
     QVERIFY(actions);
     QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    const QString before = fixture.window().Caption();
     actions->doAction(QAccessibleActionInterface::pressAction());
+    // Not inside the screen reader's call: from the event loop.
+    QCOMPARE(fixture.window().LBOX_ZEIT->Items()->Count(), 1);
+    QCOMPARE(fixture.window().Caption(), before);
+    QCoreApplication::processEvents();
 
     QCOMPARE(fixture.window().LBOX_ZEIT->Items()->Count(), entries);
     QCOMPARE(fixture.window().Caption(), title);
@@ -324,6 +367,143 @@ void AccessibilityTest::pictureButtonsPressLikeAClick()
         QVERIFY(picture->Visible());
     }
     QCOMPARE(fixture.window().LB_ZUEGE->Caption() != scramble, button != u"Edit"_s);
+}
+
+void AccessibilityTest::pressesWaitForTheModalBox()
+{
+    // While the time box is open, a screen reader presses Pop and Reset;
+    // the box's own loop runs. A click could not reach the window then, and
+    // neither does the press, before or after the box closes.
+    FormFixture fixture;
+    fixture.start();
+    fixture.solve(1890);
+    fixture.calendar += 1;
+    TForm1 &form = fixture.window();
+    const QString scramble = form.LB_ZUEGE->Caption();
+    int opened = 0;
+    Application->SetMessageBoxObserver([&](const MessageBoxRecord &) {
+        ++opened;
+        for (const QString &button : {u"Pop"_s, u"Reset"_s}) {
+            ChildNamed(&form, button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QCoreApplication::processEvents();
+    });
+    fixture.press(Qt::Key_T);
+    fixture.release(Qt::Key_T);
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, 1);
+    QCOMPARE(form.LBOX_ZEIT->Items()->Count(), 1);
+    QCOMPARE(form.LB_ZUEGE->Caption(), scramble);
+
+    // With the box closed, the press acts again.
+    ChildNamed(&form, u"Pop"_s)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    QCOMPARE(form.LBOX_ZEIT->Items()->Count(), 2);
+}
+
+void AccessibilityTest::partsGoBeforeTheirForm()
+{
+    // Something that asks for the painted parts while the window's controls
+    // go (a screen reader's call, or Qt's cache telling of the interfaces it
+    // drops) finds them gone, not half-destroyed.
+    std::vector<QAccessible::Id> parts;
+    int asked = 0;
+    {
+        FormFixture fixture;
+        fixture.start();
+        QAccessibleInterface *tree = Tree(&fixture.window());
+        for (int i = 0; i < tree->childCount(); ++i) {
+            if (!tree->child(i)->object() && tree->child(i)->role() != QAccessible::Notification) {
+                parts.push_back(QAccessible::uniqueId(tree->child(i)));
+            }
+        }
+        QCOMPARE(parts.size(), size_t(11));
+        // The form's controls go after the form's own part of it.
+        auto *witness = new QObject(&fixture.window());
+        QObject::connect(witness, &QObject::destroyed, [&] {
+            for (const QAccessible::Id id : parts) {
+                QAccessibleInterface *part = QAccessible::accessibleInterface(id);
+                ++asked;
+                if (part) {
+                    QVERIFY(!part->isValid());
+                    QCOMPARE(part->text(QAccessible::Name), QString());
+                    QVERIFY(part->state().invisible);
+                }
+            }
+        });
+    }
+    QCOMPARE(asked, 11);
+}
+
+void AccessibilityTest::unchangedNamesAreNotTold()
+{
+    // A new session gives the window its title back; the report that
+    // follows the title still reads the same, and the screen reader, which
+    // read it, hears nothing of it.
+    FormFixture fixture;
+    fixture.start();
+    ReadAll(&fixture.window());
+    const QString title = fixture.window().Caption();
+    Settle();
+    heard.clear();
+    fixture.press(Qt::Key_Z);
+    Settle();
+    QVERIFY(fixture.window().Caption() != title);
+    QCOMPARE(NameOf(&fixture.window(), u"Last twelve"_s), u"Last twelve: reported from the twelfth entry"_s);
+    QVERIFY(std::none_of(heard.begin(), heard.end(), [](const Heard &event) {
+        return event.type == QAccessible::NameChanged && event.name.startsWith(u"Last twelve"_s);
+    }));
+}
+
+void AccessibilityTest::enteringTheListReadsItsEntry()
+{
+    FormFixture fixture;
+    fixture.start();
+    fixture.window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    for (const DWORD time : {1890, 2500}) {
+        fixture.solve(time);
+    }
+    heard.clear();
+    fixture.window().LBOX_ZEIT->SetFocus();
+    QCoreApplication::processEvents();
+    // The list, then its selected entry, the newest.
+    QStringList focused;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::Focus) {
+            focused.append(event.name);
+        }
+    }
+    QCOMPARE(focused, (QStringList{u"Session times"_s, u"2.50 seconds"_s}));
+}
+
+void AccessibilityTest::listItemsOnlyForRowsVisited()
+{
+    // A long session with a screen reader on: the entries are told of the
+    // list as they come, and a new session tells the list once, not once
+    // per entry.
+    FormFixture fixture;
+    fixture.start();
+    heard.clear();
+    for (int i = 0; i < 40; ++i) {
+        fixture.solve(2000 + i * 10);
+    }
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.window().LBOX_ZEIT);
+    QCOMPARE(list->child(39)->text(QAccessible::Name), u"2.39 seconds"_s);
+    fixture.press(Qt::Key_Z);
+    fixture.release(Qt::Key_Z);
+    Settle();
+    const auto count = [](QAccessible::Event type) {
+        return int(
+            std::count_if(heard.begin(), heard.end(), [type](const Heard &event) { return event.type == type; }));
+    };
+    QCOMPARE(count(QAccessible::ObjectCreated), 0);
+    // At most the one item visited goes with a word of its own (Qt 6.11
+    // tells of every interface it drops).
+    QVERIFY(count(QAccessible::ObjectDestroyed) <= 1);
+    QCOMPARE(count(QAccessible::TableModelChanged), 41);
+    QCOMPARE(list->childCount(), 0);
+    QVERIFY(!list->child(0));
 }
 
 void AccessibilityTest::speaksTheMomentsOfASolve()
@@ -392,10 +572,7 @@ void AccessibilityTest::runningClockRaisesNoEvents()
     FormFixture fixture;
     fixture.start();
     // The whole tree has been read, as a screen reader's flat review would.
-    QAccessibleInterface *tree = Tree(&fixture.window());
-    for (int i = 0; i < tree->childCount(); ++i) {
-        tree->child(i)->text(QAccessible::Name);
-    }
+    ReadAll(&fixture.window());
     fixture.press(Qt::Key_Space);
     fixture.fireTimer2();
     fixture.release(Qt::Key_Space);
@@ -412,13 +589,30 @@ void AccessibilityTest::runningClockRaisesNoEvents()
 
 void AccessibilityTest::silentWithoutAScreenReader()
 {
+    // Without a screen reader the program makes no interface and raises no
+    // event of its own, and its stopwatch's captions tell nothing. (From Qt
+    // 6.8 on, an update handler hears Qt's own events of its widgets even
+    // then: the list's scroll bar appearing, the averages' text.
+    // They go to no bridge without a screen reader, and are not the
+    // program's to judge here.)
     SetScreenReader(false);
     FormFixture fixture;
     fixture.start();
+    Settle();
+    heard.clear();
     fixture.solve(1890);
     fixture.click(fixture.window().IM_P1);
+    fixture.press(Qt::Key_Z);
     Settle();
-    QCOMPARE(heard.size(), 0);
+    QStringList own;
+    for (const Heard &event : heard) {
+        if (!event.object || event.object == fixture.window().BTN_START ||
+            event.type == QAccessible::TableModelChanged) {
+            own.append(u"%1 %2"_s.arg(int(event.type)).arg(event.name));
+        }
+    }
+    QCOMPARE(own, QStringList());
+    QCOMPARE(Spoken(), QStringList());
     // Nothing was announced.
     QAccessibleInterface *tree = Tree(&fixture.window());
     QCOMPARE(tree->child(tree->childCount() - 1)->text(QAccessible::Name), QString());

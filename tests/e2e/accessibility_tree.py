@@ -5,7 +5,8 @@ window's tree holds the stopwatch and the other controls by name, the clock
 with the stopped time, the list with one item per time (the newest
 selected), the records, the scramble and the four picture buttons, whose
 press action works like a click (Pop adds "POP"). The events of one solve
-carry each moment as a notification, and the running clock sends none.
+carry each moment as an announcement (Qt 6.8 on) or a notification, and
+the running clock sends none.
 The tree is kept as a text file among the artifacts."""
 
 import os
@@ -18,26 +19,35 @@ from harness import check
 
 SOLVES = (1.2, 0.8, 1.6)
 BUTTONS = ("Reset", "Discard", "Pop", "Edit")
+# Roles by AT-SPI's number; their names change between releases.
 CONTROLS = {
-    "Stopwatch": "push button",
-    "New scramble": "push button",
-    "Session times": "list",
-    "Averages": "combo box",
+    "Stopwatch": "ROLE_PUSH_BUTTON",
+    "New scramble": "ROLE_PUSH_BUTTON",
+    "Session times": "ROLE_LIST",
+    "Averages": "ROLE_COMBO_BOX",
 }
 
 
 def notifications(events):
-    return [name for kind, name, role, _, _ in events
-            if kind == "object:state-changed:showing" and role == "notification"]
+    """The messages spoken: announcements where Qt makes them (6.8 on), else
+    notifications shown."""
+    pyatspi = atspi.pyatspi_module()
+    spoken = []
+    for kind, name, role, _, data in events:
+        if kind == "object:announcement":
+            spoken.append(str(data))
+        elif kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION:
+            spoken.append(name)
+    return spoken
 
 
 def dump(window, path):
     with open(path, "w", encoding="utf-8") as out:
-        for name, role, node in atspi.children(window):
-            out.write(f"{role}: {name!r} actions={atspi.action_names(node)}\n")
-            for item_name, item_role, item in atspi.children(node):
+        for name, _, node in atspi.children(window):
+            out.write(f"{node.getRoleName()}: {name!r} actions={atspi.action_names(node)}\n")
+            for item_name, _, item in atspi.children(node):
                 selected = item.getState().contains(atspi.pyatspi_module().STATE_SELECTED)
-                out.write(f"    {item_role}: {item_name!r}{' (selected)' if selected else ''}\n")
+                out.write(f"    {item.getRoleName()}: {item_name!r}{' (selected)' if selected else ''}\n")
 
 
 def scenario(desktop):
@@ -50,11 +60,12 @@ def scenario(desktop):
         window = atspi.window_of(app, harness.MAIN_TITLE)
 
         for name, role in CONTROLS.items():
-            check(named(window, name)[1] == role, f"{name} is a {named(window, name)[1]}, not a {role}")
+            node = named(window, name)[2]
+            check(node.getRole() == getattr(pyatspi, role), f"{name} is a {node.getRoleName()}, not a {role}")
         for name in BUTTONS:
             _, role, node = named(window, name)
-            check(role == "push button" and "Press" in atspi.action_names(node),
-                  f"{name}: {role} with actions {atspi.action_names(node)}")
+            check(role == pyatspi.ROLE_PUSH_BUTTON and "Press" in atspi.action_names(node),
+                  f"{name}: {node.getRoleName()} with actions {atspi.action_names(node)}")
         check(named(window, "Clock")[0] == "Clock: 0.00 seconds", f"at start: {named(window, 'Clock')[0]}")
         check(named(window, "Start signal")[0] == "Start signal: idle", named(window, "Start signal")[0])
 
@@ -94,7 +105,7 @@ def scenario(desktop):
         session_times = named(window, "Session times")[2]
         items = atspi.children(session_times)
         check([name for name, _, _ in items] == times, f"list items {[n for n, _, _ in items]}, shown {times}")
-        check(all(role == "list item" for _, role, _ in items), "the entries are not list items")
+        check(all(role == pyatspi.ROLE_LIST_ITEM for _, role, _ in items), "the entries are not list items")
         selected = [node.getState().contains(pyatspi.STATE_SELECTED) for _, _, node in items]
         check(selected == [False, False, True], f"selected items: {selected}")
         fastest = atspi.spoken_time(min(shown))

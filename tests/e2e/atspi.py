@@ -161,12 +161,14 @@ def window_of(app, title_start):
 
 
 def children(node):
-    """(name, role name, node) of each child."""
+    """(name, role, node) of each child. The role is AT-SPI's number
+    (pyatspi.ROLE_...): its name differs between releases, as at-spi2-core
+    2.56 calls a push button "button"."""
     found = []
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
         if child is not None:
-            found.append((child.name, child.getRoleName(), child))
+            found.append((child.name, child.getRole(), child))
     return found
 
 
@@ -196,10 +198,11 @@ def press(node, name="Press"):
 
 class EventLog:
     """The events of the program heard on the bus, as (type, source name,
-    source role, detail1, any_data) in the order they came."""
+    source role by number, detail1, any_data) in the order they came."""
 
     TYPES = ("object:property-change", "object:state-changed", "object:children-changed",
-             "object:selection-changed", "object:text-changed", "object:active-descendant-changed")
+             "object:selection-changed", "object:text-changed", "object:active-descendant-changed",
+             "object:announcement")
 
     def __init__(self, pyatspi, app_name):
         self.pyatspi = pyatspi
@@ -212,7 +215,7 @@ class EventLog:
             app = event.host_application.name if event.host_application else ""
             if app != self.app_name:
                 return
-            self.events.append((event.type, event.source.name, event.source.getRoleName(), event.detail1,
+            self.events.append((event.type, event.source.name, event.source.getRole(), event.detail1,
                                 event.any_data))
         except Exception:  # a source gone by the time we ask
             self.events.append((event.type, None, None, None, None))

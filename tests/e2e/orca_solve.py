@@ -3,7 +3,7 @@
 """What Orca speaks during a full solve, judged by its own debug log: the
 window and the focused stopwatch at start, then "Ready" when the signal
 turns green, nothing while the clock runs, the stopped time and the
-accepted time with the new bests, each as a notification and without the
+accepted time with the new bests, each spoken as a message without the
 focus moving; a click on Pop is spoken too. Tab then takes the focus into
 the list, and Down and Up read the entries they land on. Orca's log is kept
 among the artifacts."""
@@ -24,8 +24,9 @@ def scenario(desktop):
         desktop.launch()
         desktop.take_focus()
         orca = atspi.Orca(desktop).start()
-        # Orca meets the window with the focus on the stopwatch.
-        greeting = orca.wait_for("Stopwatch push button", 15)
+        # Orca meets the window with the focus on the stopwatch. (Its words
+        # for the role differ between releases: "push button", "button".)
+        greeting = orca.wait_for("Stopwatch", 15)
         print(f"at start Orca said: {greeting}")
 
         desktop.hold_till_green()
@@ -49,10 +50,16 @@ def scenario(desktop):
         print("Orca said during the solve:")
         for line in said:
             print(f"    SPEECH OUTPUT: {line!r}")
-        expected = ["notification Ready.", f"notification Stopped at {spoken}.",
-                    f"notification Accepted {spoken}. New session best. New personal best.",
-                    "notification POP added to the list."]
-        check(said == expected, f"Orca said {said}, not {expected}")
+        # Pop gives the window its title back ("Kronolux Timer"), a change
+        # Orca 48 reads out as the active window's new title, Orca 43 not.
+        title = desktop.title_of()
+        said = [line for line in said if line.rstrip(".") != title]
+        # Each moment once and nothing else, however the release words what
+        # goes with it (Orca 43 puts "notification" before each).
+        expected = ["Ready", f"Stopped at {spoken}", f"Accepted {spoken}. New session best. New personal best",
+                    "POP added to the list"]
+        check(len(said) == len(expected) and all(text in line for text, line in zip(expected, said)),
+              f"Orca said {said}, not {expected}")
 
         # Tab into the list: Orca names it and reads its selected entry, the
         # accepted time (Pop selects nothing). Then move in it: Orca reads
