@@ -119,6 +119,7 @@ private Q_SLOTS:
     void stampsOfCopies_data();
     void stampsOfCopies();
     void keysKeepTheirMomentThroughTheBridge();
+    void keysOfOneMillisecondEachKeepTheirMoment();
     void keysTheScreenReaderKeepsLendNoMoment_data();
     void keysTheScreenReaderKeepsLendNoMoment();
     void keyWaitingForABoxKeepsItsMoment();
@@ -243,6 +244,21 @@ void KeyTimingTest::keysKeepTheirMomentThroughTheBridge()
     form.key(QEvent::KeyPress, u"space"_s, 70);
     QVERIFY(!form.fixture.window().Timer1->Enabled());
     // From the release to the press, however late each copy came.
+    QCOMPARE(form.fixture.display(), u"00:01:27"_s);
+}
+
+void KeyTimingTest::keysOfOneMillisecondEachKeepTheirMoment()
+{
+    // The release that starts the clock bears the stamp of the press before
+    // it, as a release may share the millisecond of the last auto-repeated
+    // press: it is a key of its own, and its copy gets its stamp back.
+    BridgedForm form;
+    form.key(QEvent::KeyPress, u"space"_s, 0);
+    form.fixture.fireTimer2();
+    form.key(QEvent::KeyRelease, u"space"_s, 40);
+    QVERIFY(form.fixture.window().Timer1->Enabled());
+    form.fixture.pass(1230);
+    form.key(QEvent::KeyPress, u"space"_s, 70);
     QCOMPARE(form.fixture.display(), u"00:01:27"_s);
 }
 

@@ -48,9 +48,19 @@ struct KeyTiming
 {
     KeyStampKeeper keeper;
     // The keyboard's last key, so that the window and then the widget
-    // that get the same event keep it once.
-    const QKeyEvent *lastOriginal = nullptr;
-    quint64 lastOriginalStamp = 0;
+    // that get the same event keep it once. The window system hands each key
+    // on in an event at the same address, and two keys can bear the same
+    // stamp (a release and the auto-repeated press before it, two keys in one
+    // millisecond): each counts.
+    struct Seen
+    {
+        const QKeyEvent *event = nullptr;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        quint32 scanCode = 0;
+        quint64 stamp = 0;
+        bool operator==(const Seen &) const = default;
+    } lastOriginal;
     std::deque<Decision> decisions;
     // The moment of the key event whose handler runs now, if it has one.
     std::optional<DWORD> handled;
@@ -86,10 +96,10 @@ void keepStamp(QKeyEvent *key)
         return;
     }
     if (key->spontaneous()) {
-        if (key->timestamp() != 0 && (key != state.lastOriginal || key->timestamp() != state.lastOriginalStamp)) {
+        const KeyTiming::Seen original{key, key->type(), key->key(), key->nativeScanCode(), key->timestamp()};
+        if (key->timestamp() != 0 && original != state.lastOriginal) {
             state.keeper.Original(*key, GetTickCount());
-            state.lastOriginal = key;
-            state.lastOriginalStamp = key->timestamp();
+            state.lastOriginal = original;
         }
     } else if (key->timestamp() == 0) {
         if (const std::optional<quint64> stamp = state.keeper.StampOfCopy(*key, GetTickCount())) {
@@ -184,7 +194,6 @@ void ForgetKeyTiming()
 {
     KeyTiming &state = timing();
     state.keeper.Clear();
-    state.lastOriginal = nullptr;
-    state.lastOriginalStamp = 0;
+    state.lastOriginal = {};
     state.decisions.clear();
 }
