@@ -9,7 +9,12 @@ clock runs, the stopping press some tenths of a second later. The clock
 runs on through the command, and each stop is the time between the X
 server's own stamps of the starting release and the stopping press, cut to
 hundredths as the program shows it, on the screen, in the accessible clock
-and in the list's new entry alike."""
+and in the list's new entry alike. In every third solve the program is
+frozen for 0.3 s as the stopping press comes in, and handles it late."""
+
+import os
+import signal
+import time
 
 import atspi
 import harness
@@ -39,6 +44,10 @@ SPACE = 0x20
 MODIFIER_KEPT = {"Insert+Space": True, "Alt+Space": False}
 # Time between the keys of one command (s).
 KEY_GAP = 0.03
+# Every this many solves the program is frozen this long (s) as the stopping
+# press comes.
+FROZEN_EVERY = 3
+FROZEN_S = 0.3
 # The bridge hands a key on after waiting this long for the registry (s): a
 # check that the command did nothing comes after it.
 BRIDGE_WAIT = 0.1
@@ -116,7 +125,15 @@ def scenario(desktop):
 
             desktop.hold_until(kept_space, to_stop)
             since = len(reader.heard())
-            stop, _ = desktop.tap("space")
+            if number % FROZEN_EVERY == 0:
+                os.kill(desktop.app.pid, signal.SIGSTOP)
+                try:
+                    stop, _ = desktop.tap("space")
+                    time.sleep(FROZEN_S)
+                finally:
+                    os.kill(desktop.app.pid, signal.SIGCONT)
+            else:
+                stop, _ = desktop.tap("space")
             heard = reader.heard_since(since, 1)[:1]
             check([(key.keysym, key.pressed, key.kept) for key in heard] == [(SPACE, True, False)],
                   f"solve {number}: the stand-in heard the stopping press as {heard}")
@@ -135,7 +152,8 @@ def scenario(desktop):
             interval = stop - start
             # The program cuts the time to whole hundredths.
             expected = clock_text(interval // 10)
-            line = (f"solve {number}, {name} {kept_space - start} ms after the start: the X server stamped the "
+            frozen = ", frozen at the stop" if number % FROZEN_EVERY == 0 else ""
+            line = (f"solve {number}, {name} {kept_space - start} ms after the start{frozen}: the X server stamped the "
                     f"starting release at {start} and the stopping press at {stop}, {interval} ms apart, "
                     f"{expected}; the program showed {shown} ({entry!r})")
             print(line)
