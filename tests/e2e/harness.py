@@ -460,18 +460,29 @@ class Desktop(XSession):
             # click waits until weston has the pointer there on the program's
             # window and the program has taken the pointer in.
             # weston places its pointer only to within the cursor's picture,
-            # so a click that finds the program still running is made again a
-            # pixel or two further in.
+            # so a click that leaves the window shown is made again a pixel
+            # or two further in. A window that is gone has taken its click,
+            # however long its program then takes to end: the caller judges
+            # that with wait_exit().
             x, y = self.weston.close_box(self.app)
+
+            def shown():
+                return self.app.alive() and any(v.pid == self.app.pid for v in self.weston.views())
+
             for attempt in range(3):
                 self.input.move(self.weston.window, x - 2 * attempt, y + attempt)
-                check(self.wait_until(lambda: self.weston.pointer_at(x, y, self.app.pid), 5),
-                      "weston's pointer did not come onto the close box")
+                if not self.wait_until(lambda: not shown() or self.weston.pointer_at(x, y, self.app.pid), 5):
+                    with open(os.path.join(self.artifacts, f"{self.name}-scene-graph.txt"), "w") as graph:
+                        graph.write(self.weston._ask(["weston-debug", "scene-graph"]))
+                    raise Failure(f"weston's pointer did not come onto the close box at {x}, {y}"
+                                  f" (the scene graph: {self.name}-scene-graph.txt)")
+                if not shown():
+                    return
                 time.sleep(0.1)
                 self.input.button_down(1)
                 time.sleep(0.05)
                 self.input.button_up(1)
-                if self.wait_exit(2) is not None:
+                if self.wait_until(lambda: not shown(), 2):
                     return
             return
         window = window or self.window

@@ -9,6 +9,8 @@ the time in the list, sets the records and the count, and brings a new
 scramble. A click on the close box ends it with 0; when the compositor ends
 under it, it ends with 1 and Qt's message, not by a signal."""
 
+import time
+
 import harness
 from harness import check
 
@@ -69,9 +71,11 @@ def scenario(desktop):
     check(after.crop(*harness.SCRAMBLE_AREA) != before.crop(*harness.SCRAMBLE_AREA),
           "the accept brought no new scramble")
 
+    asked = time.monotonic()
     desktop.close_window()
     code = desktop.wait_exit(EXIT_WITHIN)
     check(code == 0, f"closed with its close box, the program ended with {code}")
+    print(f"closed with its close box: ended {time.monotonic() - asked:.2f} s after the pointer set off")
 
     # The compositor ends under a running program.
     app = desktop.launch()
