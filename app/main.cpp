@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
 #include "Unit1.h"
+#include "bounded_end.h"
 #include "command_line.h"
 #include "desktop_identity.h"
 #include "display_loss.h"
@@ -17,6 +18,9 @@ int main(int argc, char *argv[])
     PrepareX11Display(argc, argv);
     EndPlainlyWhenDisplayIsLost();
     const FontWarmUp fonts;
+    // Declared before the application, so that it goes after it: Qt's
+    // teardown runs within its watch.
+    BoundedEnd end(std::chrono::seconds(2));
     QApplication qtApplication(argc, argv);
     SettleX11Display();
     SetUpDesktopIdentity();
@@ -27,5 +31,6 @@ int main(int argc, char *argv[])
     } catch (const Exception &error) {
         Application->ShowException(error);
     }
+    end.Begin(0);
     return 0;
 }

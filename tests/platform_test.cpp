@@ -4,6 +4,7 @@
 // hand and let the timers tick on that virtual time; one smoke test of the
 // real timer and the few about the real modal box run the event loop for a
 // bounded time instead.
+#include "bounded_end.h"
 #include "clock.h"
 #include "forms.h"
 #include "key_moment.h"
@@ -23,9 +24,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
+
+#if defined(Q_OS_UNIX)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +96,10 @@ private Q_SLOTS:
     void timerTicksUnderItsOwnBox_data();
     void timerTicksUnderItsOwnBox();
     void failingTicksOpenOneErrorBox();
+
+    // The end of the process.
+    void endInTimeIsNotCut();
+    void stalledEndIsCutWithItsStatus();
 };
 
 void PlatformTest::cleanup()
@@ -1282,6 +1293,49 @@ void PlatformTest::failingTicksOpenOneErrorBox()
     Application->SetMessageBoxObserver([&boxes](const MessageBoxRecord &box) { boxes.append(box); });
     PassTime(now, 10);
     QCOMPARE(boxes.size(), 1);
+}
+
+// ---- the end of the process ----
+
+void PlatformTest::endInTimeIsNotCut()
+{
+    // The watch goes with its object, long before its limit, and the test
+    // process goes on; one never begun goes as quietly.
+    {
+        BoundedEnd end(std::chrono::hours(1));
+        end.Begin(3);
+        end.Begin(4);
+    }
+    {
+        const BoundedEnd unwatched(std::chrono::milliseconds(0));
+    }
+    QVERIFY(true);
+}
+
+void PlatformTest::stalledEndIsCutWithItsStatus()
+{
+#if defined(Q_OS_UNIX)
+    // A child process begins its end and then stalls for good, as Qt's
+    // teardown did: the watch ends it with the status it was ending with.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Should the watch fail, the alarm ends the child by a signal.
+        alarm(60);
+        BoundedEnd end(std::chrono::milliseconds(20));
+        end.Begin(7);
+        for (;;) {
+            pause();
+        }
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the stalled end was not cut short");
+    QCOMPARE(WEXITSTATUS(status), 7);
+#else
+    QSKIP("needs a child process made by fork()");
+#endif
 }
 
 QTEST_MAIN(PlatformTest)
