@@ -215,21 +215,30 @@ void StackmatDecoderTest::presenceFollowsTheSignal_data()
     QTest::addColumn<SignalShape>("shape");
     QTest::addColumn<int>("generation");
 
-    QTest::newRow("gen 3, 48 kHz") << shapeAt(48000) << 3;
+    QTest::addColumn<bool>("turnsOver");
+
+    QTest::newRow("gen 3, 48 kHz") << shapeAt(48000) << 3 << false;
     SignalShape shape = shapeAt(44100);
     shape.inverted = true;
     shape.highPassHz = 20;
     shape.noise = 0.05;
-    QTest::newRow("gen 4, 44.1 kHz, inverted, high-passed, noisy") << shape << 4;
+    QTest::newRow("gen 4, 44.1 kHz, inverted, high-passed, noisy") << shape << 4 << false;
+    // Plugged back into an input of the other polarity.
+    QTest::newRow("gen 3, 48 kHz, back inverted") << shapeAt(48000) << 3 << true;
+    QTest::newRow("gen 4, 44.1 kHz, back upright") << shape << 4 << true;
 }
 
 void StackmatDecoderTest::presenceFollowsTheSignal()
 {
     QFETCH(SignalShape, shape);
     QFETCH(int, generation);
+    QFETCH(bool, turnsOver);
 
     const double rate = shape.sampleRate;
     SignalWriter writer(shape);
+    SignalShape otherShape = shape;
+    otherShape.inverted = !shape.inverted;
+    SignalWriter other(otherShape);
     Decoder decoder(rate);
     std::vector<Packet> packets;
     std::vector<float> samples;
@@ -237,10 +246,10 @@ void StackmatDecoderTest::presenceFollowsTheSignal()
         decoder.feed(samples, packets);
         samples.clear();
     };
-    auto send = [&](int count, int firstMs) {
+    auto send = [&](int count, int firstMs, SignalWriter &by) {
         for (int i = 0; i < count; ++i) {
-            writer.writeBytes(packetBytes(Status::Running, firstMs + 100 * i, generation), samples);
-            writer.writeIdle(0.02, samples);
+            by.writeBytes(packetBytes(Status::Running, firstMs + 100 * i, generation), samples);
+            by.writeIdle(0.02, samples);
         }
     };
 
@@ -248,7 +257,7 @@ void StackmatDecoderTest::presenceFollowsTheSignal()
     feedAll();
     QVERIFY(!decoder.signalPresent());
 
-    send(10, 1000);
+    send(10, 1000, writer);
     feedAll();
     QCOMPARE(packets.size(), 10u);
     QVERIFY(decoder.signalPresent());
@@ -266,7 +275,7 @@ void StackmatDecoderTest::presenceFollowsTheSignal()
     QCOMPARE(packets.size(), 10u);
 
     // Back again: the first packet counts.
-    send(5, 5000);
+    send(5, 5000, turnsOver ? other : writer);
     feedAll();
     QVERIFY(decoder.signalPresent());
     QCOMPARE(packets.size(), 15u);
