@@ -204,7 +204,7 @@ void StackmatDecoderTest::damagedPacketIsDropped()
         const std::vector<float> samples = signalOf(shape, sent);
         Decoder decoder(rate);
         const std::vector<Packet> packets = decode(decoder, samples);
-        QCOMPARE(packets.size(), 2u);
+        QCOMPARE(packets.size(), std::size_t(2));
         QCOMPARE(packets[0].timeMs, 12300);
         QCOMPARE(packets[1].timeMs, 12500);
     }
@@ -259,7 +259,7 @@ void StackmatDecoderTest::presenceFollowsTheSignal()
 
     send(10, 1000, writer);
     feedAll();
-    QCOMPARE(packets.size(), 10u);
+    QCOMPARE(packets.size(), std::size_t(10));
     QVERIFY(decoder.signalPresent());
 
     // The timer is switched off (or the cable pulled) while it runs.
@@ -272,13 +272,13 @@ void StackmatDecoderTest::presenceFollowsTheSignal()
     writer.writeIdle(2.0, samples);
     feedAll();
     QVERIFY(!decoder.signalPresent());
-    QCOMPARE(packets.size(), 10u);
+    QCOMPARE(packets.size(), std::size_t(10));
 
     // Back again: the first packet counts.
     send(5, 5000, turnsOver ? other : writer);
     feedAll();
     QVERIFY(decoder.signalPresent());
-    QCOMPARE(packets.size(), 15u);
+    QCOMPARE(packets.size(), std::size_t(15));
     QCOMPARE(packets[10].timeMs, 5000);
     QCOMPARE(packets[14].timeMs, 5400);
 }
@@ -357,7 +357,7 @@ void StackmatDecoderTest::noiseNeverMakesAPacket()
     }
     Decoder decoder(rate);
     const std::vector<Packet> packets = decode(decoder, samples);
-    QCOMPARE(packets.size(), 0u);
+    QCOMPARE(packets.size(), std::size_t(0));
     QVERIFY(!decoder.signalPresent());
 }
 
@@ -377,7 +377,7 @@ void StackmatDecoderTest::brokenSamplesAreSurvived()
         Decoder decoder(asked);
         QCOMPARE(decoder.sampleRate(), rate);
         const std::vector<Packet> packets = decode(decoder, samples);
-        QCOMPARE(packets.size(), 2u);
+        QCOMPARE(packets.size(), std::size_t(2));
         QCOMPARE(packets[1].timeMs, 4660);
     }
 }
