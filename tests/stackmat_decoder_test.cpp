@@ -7,8 +7,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 using namespace stackmat;
@@ -53,6 +55,31 @@ std::vector<Packet> decode(Decoder &decoder, std::span<const float> samples, std
     return packets;
 }
 
+// What a sound server does when the timer's input runs at another rate
+// than the program asked for: a windowed-sinc resampler, which rounds every
+// edge and rings before and after it.
+std::vector<float> resampled(std::span<const float> in, double from, double to)
+{
+    constexpr int kTaps = 16;
+    const double cutoff = 0.95 * std::min(1.0, to / from);
+    std::vector<float> out;
+    for (double at = 0; at < static_cast<double>(in.size()); at += from / to) {
+        const auto centre = static_cast<std::ptrdiff_t>(std::lround(at));
+        double sum = 0;
+        for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(centre - kTaps, 0);
+             k <= std::min<std::ptrdiff_t>(centre + kTaps, std::ssize(in) - 1); ++k) {
+            const double x = at - static_cast<double>(k);
+            if (std::abs(x) >= kTaps) {
+                continue;
+            }
+            auto sinc = [](double v) { return v == 0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v); };
+            sum += in[static_cast<std::size_t>(k)] * cutoff * sinc(x * cutoff) * sinc(x / kTaps);
+        }
+        out.push_back(static_cast<float>(std::clamp(sum, -1.0, 1.0)));
+    }
+    return out;
+}
+
 SignalShape shapeAt(double rate)
 {
     SignalShape shape;
@@ -69,6 +96,8 @@ class StackmatDecoderTest : public QObject
 private Q_SLOTS:
     void everyPacketExactly_data();
     void everyPacketExactly();
+    void resampledSignal_data();
+    void resampledSignal();
     void damagedPacketIsDropped_data();
     void damagedPacketIsDropped();
     void presenceFollowsTheSignal_data();
@@ -158,6 +187,40 @@ void StackmatDecoderTest::everyPacketExactly()
             qPrintable(QStringLiteral("packet %1 ends at %2, not %3").arg(i).arg(packets[i].endSample).arg(ends[i])));
     }
     QVERIFY(decoder.signalPresent());
+}
+
+void StackmatDecoderTest::resampledSignal_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<int>("generation");
+
+    for (int generation : {3, 4}) {
+        for (auto [from, to] :
+             {std::pair{44100.0, 48000.0}, {48000.0, 44100.0}, {48000.0, 16000.0}, {48000.0, 8000.0}}) {
+            QTest::addRow("gen %d, %g to %g Hz", generation, from, to) << from << to << generation;
+        }
+    }
+}
+
+void StackmatDecoderTest::resampledSignal()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(int, generation);
+
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (const Reading &reading : kReadings) {
+        sent.push_back(packetBytes(reading.status, reading.timeMs, generation));
+    }
+    const std::vector<float> samples = resampled(signalOf(shapeAt(from), sent), from, to);
+    Decoder decoder(to);
+    const std::vector<Packet> packets = decode(decoder, samples);
+    QCOMPARE(packets.size(), std::size(kReadings));
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        QCOMPARE(packets[i].status, kReadings[i].status);
+        QCOMPARE(packets[i].timeMs, shownTime(kReadings[i].timeMs, generation));
+    }
 }
 
 void StackmatDecoderTest::damagedPacketIsDropped_data()

@@ -163,8 +163,16 @@ void Decoder::step(std::int32_t sample, std::vector<Packet> &out)
 void Decoder::commitEdge(double time, int level, double height)
 {
     const int current = edges_.empty() ? levelBeforeEdges_ : edges_.back().level;
-    // The level before the very first edge rested since the start.
-    const bool rested = time - (current != 0 ? lastEdgeTime_ : 0.0) >= kRestBits * samplesPerBit_;
+    // The line rested before this step if no step of at least half its
+    // height came for longer than a frame (since the start, for the first):
+    // smaller ones were noise, or the ringing a resampler puts before an edge.
+    double restStart = 0;
+    for (const Edge &recent : recentEdges_) {
+        if (recent.height >= 0.5 * height) {
+            restStart = std::max(restStart, recent.time);
+        }
+    }
+    const bool rested = time - restStart >= kRestBits * samplesPerBit_;
     // A step the same way as the last one is a bounce or noise, unless it
     // comes after a long rest or is far larger than the last: then that
     // one was the noise, and the line was on the other side.
@@ -190,6 +198,8 @@ void Decoder::commitEdge(double time, int level, double height)
     edges_.push_back({time, level});
     lastEdgeTime_ = time;
     lastEdgeHeight_ = height;
+    recentEdges_[recentPos_] = {time, level, height};
+    recentPos_ = (recentPos_ + 1) % recentEdges_.size();
 }
 
 double Decoder::activeShare(double from, double to) const

@@ -10,6 +10,7 @@
 // tests and the benchmark all use it as it is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -62,8 +63,9 @@ public:
 private:
     struct Edge
     {
-        double time; // in samples, where the line changed
-        int level;   // +1 or -1: the side it changed to
+        double time;       // in samples, where the line changed
+        int level;         // +1 or -1: the side it changed to
+        double height = 0; // the step's size
     };
 
     void step(std::int32_t sample, std::vector<Packet> &out);
@@ -106,6 +108,9 @@ private:
     int levelBeforeEdges_ = 0;
     double lastEdgeTime_ = 0;
     double lastEdgeHeight_ = 0;
+    // The last steps taken, with their heights, however old.
+    std::array<Edge, 16> recentEdges_{};
+    std::size_t recentPos_ = 0;
     int idleLevel_ = 0;
 
     // The serial frame being read.
