@@ -114,6 +114,20 @@ def require_tools():
             raise Skip(f"{tool} is not installed")
 
 
+def qt_version(program):
+    """The version of the Qt the program runs on, as (major, minor, patch),
+    or None where it cannot be told: from the file that the QtCore library
+    the program loads resolves to (libQt6Core.so.6.8.2)."""
+    if shutil.which("ldd") is None:
+        return None
+    done = subprocess.run(["ldd", program], capture_output=True, text=True)
+    found = re.search(r"libQt6Core\.so\.6 => (\S+)", done.stdout)
+    if not found:
+        return None
+    version = re.search(r"\.so\.(\d+)\.(\d+)\.(\d+)$", os.path.realpath(found.group(1)))
+    return tuple(int(v) for v in version.groups()) if version else None
+
+
 # ---- pictures ----
 
 
@@ -218,6 +232,8 @@ class Instance:
         self.window = None
         self.origin = (0, 0)
         self.size = None
+        # On weston: where the window's own area lies in its frame.
+        self.frame_offset = None
 
     def output(self):
         """What the program wrote to stdout and stderr so far."""
@@ -734,8 +750,9 @@ repeat-delay=300
         self.window = None
         self.runtime = None
         self.info_tool = None
+        self.restarts = 0
 
-    def start(self):
+    def start(self, log_name=None):
         for tool in ("weston", "weston-debug"):
             if shutil.which(tool) is None:
                 raise Skip(f"{tool} is not installed")
@@ -746,8 +763,10 @@ repeat-delay=300
         if self.info_tool is None:
             raise Skip("neither wayland-info (wayland-utils) nor weston-info is installed")
         desktop = self.desktop
-        self.runtime = os.path.join(desktop.workdir, "wayland")
-        os.mkdir(self.runtime, 0o700)
+        log_name = log_name or f"{desktop.name}-weston"
+        if self.runtime is None:
+            self.runtime = os.path.join(desktop.workdir, "wayland")
+            os.mkdir(self.runtime, 0o700)
         config = os.path.join(desktop.workdir, "weston.ini")
         with open(config, "w") as out:
             out.write(self.CONFIG)
@@ -759,15 +778,27 @@ repeat-delay=300
         self.process = desktop.start_process(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
              f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
-            f"{desktop.name}-weston", env)
+            log_name, env)
         socket = os.path.join(self.runtime, self.SOCKET)
         started = desktop.wait_until(
             lambda: self.process.poll() is not None or (os.path.exists(socket) and self._weston_window()), 30)
-        check(started and self.process.poll() is None, f"weston did not start (see {desktop.name}-weston.log)")
+        check(started and self.process.poll() is None, f"weston did not start (see {log_name}.log)")
         self.window = self._weston_window()
         check(desktop.wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10),
               "weston's window did not map")
         self._bring_pointer_in()
+
+    def restart(self):
+        """Ends weston and starts a new one on the same socket, in the same
+        runtime folder, as a desktop restarts its compositor: the clients
+        find it where they found the last one."""
+        desktop = self.desktop
+        old = self.window
+        desktop.stop(self.process)
+        check(desktop.wait_until(lambda: self._weston_window() is None or self._weston_window().id != old.id, 10),
+              "weston's window stayed after weston ended")
+        self.restarts += 1
+        self.start(f"{desktop.name}-weston-{self.restarts + 1}")
 
     def _bring_pointer_in(self):
         """Brings the X pointer into weston's window from outside, so that
@@ -874,15 +905,24 @@ repeat-delay=300
                 if 'platform plugin "wayland"' in output:
                     raise Skip("Qt's wayland platform plugin is not installed (qt6-wayland)")
                 raise Failure(f"the program ended with code {instance.process.poll()} before its window showed")
-            found = [v for v in self.views() if v.pid == instance.pid and v.title == title and v.opaque]
+            found = [v for v in self.views()
+                     if v.pid == instance.pid and v.title == title and (v.opaque or instance.frame_offset)]
             if found:
                 break
             check(time.monotonic() < deadline, f'no window "{title}" showed on weston within {timeout} s')
             time.sleep(0.05)
-        x0, y0, x1, y1 = found[0].opaque
+        view = found[0]
         instance.window = self.window
-        instance.origin = (x0, y0)
-        instance.size = (x1 - x0, y1 - y0)
+        if view.opaque:
+            x0, y0, x1, y1 = view.opaque
+            instance.frame_offset = (x0 - view.position[0], y0 - view.position[1])
+            instance.origin = (x0, y0)
+            instance.size = (x1 - x0, y1 - y0)
+        else:
+            # A window put up anew (after a minimise, a reconnect) tells weston of no
+            # opaque area; its frame is the one it had.
+            dx, dy = instance.frame_offset
+            instance.origin = (view.position[0] + dx, view.position[1] + dy)
 
     def close_box(self, instance):
         """Where the close box of the window's title bar lies, in weston's window."""
