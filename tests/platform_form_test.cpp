@@ -455,16 +455,18 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
     new StateSignals(form.windowHandle(), signalledTwice);
 
     // As Qt's title bar asks: straight on the window, and the platform
-    // applies it.
-    form.windowHandle()->setWindowStates(asked);
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(form.windowHandle()->windowStates(), after);
-    QVERIFY(form.isVisible());
-    if (after == Qt::WindowNoState) {
-        QCOMPARE(form.geometry(), place);
-        QCOMPARE(form.focusWidget(), keys);
+    // applies it. A second click finds the window as the first left it.
+    for (int click = 1; click <= 2; ++click) {
+        form.windowHandle()->setWindowStates(asked);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(form.windowHandle()->windowStates(), after);
+        QVERIFY(form.isVisible());
+        if (after == Qt::WindowNoState) {
+            QCOMPARE(form.geometry(), place);
+            QCOMPARE(form.focusWidget(), keys);
+        }
     }
 }
 

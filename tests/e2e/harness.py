@@ -485,21 +485,7 @@ class Desktop(XSession):
             def shown():
                 return self.app.alive() and any(v.pid == self.app.pid for v in self.weston.views())
 
-            for attempt in range(3):
-                self.input.move(self.weston.window, x - 2 * attempt, y + attempt)
-                if not self.wait_until(lambda: not shown() or self.weston.pointer_at(x, y, self.app.pid), 5):
-                    with open(os.path.join(self.artifacts, f"{self.name}-scene-graph.txt"), "w") as graph:
-                        graph.write(self.weston._ask(["weston-debug", "scene-graph"]))
-                    raise Failure(f"weston's pointer did not come onto the close box at {x}, {y}"
-                                  f" (the scene graph: {self.name}-scene-graph.txt)")
-                if not shown():
-                    return
-                time.sleep(0.1)
-                self.input.button_down(1)
-                time.sleep(0.05)
-                self.input.button_up(1)
-                if self.wait_until(lambda: not shown(), 2):
-                    return
+            self._press_title_box(x, y, lambda: not shown())
             return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
@@ -508,6 +494,31 @@ class Desktop(XSession):
                                        data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=0)
         self.display.sync()
+
+    def press_title_box(self, name, done):
+        """A click on a box of the title bar that Qt draws on weston
+        ("close", "maximise", "minimise"), made again a pixel or two further
+        in until `done()` holds (up to three clicks); returns whether it did."""
+        x, y = self.weston.title_boxes(self.app)[name]
+        return self._press_title_box(x, y, done)
+
+    def _press_title_box(self, x, y, done):
+        for attempt in range(3):
+            self.input.move(self.weston.window, x - 2 * attempt, y + attempt)
+            if not self.wait_until(lambda: done() or self.weston.pointer_at(x, y, self.app.pid), 5):
+                with open(os.path.join(self.artifacts, f"{self.name}-scene-graph.txt"), "w") as graph:
+                    graph.write(self.weston._ask(["weston-debug", "scene-graph"]))
+                raise Failure(f"weston's pointer did not come onto the title bar's box at {x}, {y}"
+                              f" (the scene graph: {self.name}-scene-graph.txt)")
+            if done():
+                return True
+            time.sleep(0.1)
+            self.input.button_down(1)
+            time.sleep(0.05)
+            self.input.button_up(1)
+            if self.wait_until(done, 2):
+                return True
+        return False
 
     def wait_exit(self, timeout, instance=None):
         """The exit code of a copy of the program, or None if it is still running."""
@@ -926,8 +937,14 @@ repeat-delay=300
 
     def close_box(self, instance):
         """Where the close box of the window's title bar lies, in weston's window."""
+        return self.title_boxes(instance)["close"]
+
+    def title_boxes(self, instance):
+        """Where the boxes of the title bar that Qt draws lie, in weston's
+        window: close at the right, then maximise and minimise, 18 pixels
+        wide with 5 between them."""
         x0, y0, x1, y1 = self.view_of(instance).position
-        return x1 - 17, y0 + 15
+        return {"close": (x1 - 17, y0 + 15), "maximise": (x1 - 40, y0 + 15), "minimise": (x1 - 63, y0 + 15)}
 
     def keyboard_repeat(self):
         """The key repeat weston tells its clients: (rate per second, delay in ms)."""
