@@ -19,7 +19,8 @@
 // windows come back on the new compositor with the program's state as it
 // was. There the handler lets the line pass and Qt go on. Where Qt cannot
 // reach a compositor again it leaves with _exit(1) itself, after that line;
-// a fatal protocol error is never retried, and ends here as before.
+// a fatal protocol error, or a break that Qt finds while it waits for the
+// compositor, is never retried, and ends here as before.
 #include "display_loss.h"
 
 #include <QLibraryInfo>
@@ -39,16 +40,19 @@ QtMessageHandler qtHandler = nullptr;
 EndProcess endProcess = nullptr;
 bool reconnects = false;
 
+// The line after which Qt connects again where it does. Qt 6.8 has another,
+// "The Wayland connection broke during blocking read event", after which it
+// leaves with _exit(-1) all the same.
 bool tellsOfBrokenConnection(const QString &message)
 {
-    return message.startsWith(QLatin1String("The Wayland connection broke"));
+    return message.startsWith(QLatin1String("The Wayland connection broke. "));
 }
 
 // Qt's lines for a Wayland connection that is gone, the compositor ended or
 // the connection dropped for a fatal error; the same words from Qt 6.4 to 6.11.
 bool tellsOfLostCompositor(const QString &message)
 {
-    return tellsOfBrokenConnection(message) ||
+    return message.startsWith(QLatin1String("The Wayland connection broke")) ||
            message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
 }
 

@@ -90,6 +90,10 @@ void DisplayLossTest::linePassesOnOrEnds_data()
     // Before 6.6 Qt never connects again.
     QTest::newRow("broke, reconnect, Qt 6.5") << QtWarningMsg << broke << "1"_ba << u"6.5.3"_s << 1;
     QTest::newRow("broke, reconnect, Qt 6.4") << QtWarningMsg << broke << "1"_ba << u"6.4.2"_s << 1;
+    // Nor is a break found while Qt waits for the compositor (Qt 6.8).
+    QTest::newRow("broke while waiting, reconnect, Qt 6.8")
+        << QtWarningMsg << u"The Wayland connection broke during blocking read event. Did the Wayland compositor die?"_s
+        << "1"_ba << u"6.8.2"_s << 1;
     // A fatal protocol error is never retried.
     QTest::newRow("fatal error, reconnect, Qt 6.8") << QtWarningMsg << fatal << "1"_ba << u"6.8.2"_s << 1;
     QTest::newRow("fatal error, no reconnect, Qt 6.4") << QtWarningMsg << fatal << unset << u"6.4.2"_s << 1;
