@@ -13,10 +13,19 @@
 //   right after its line, and runs nothing at exit. Its line goes through
 //   the message handler first, so the handler ends the program there, with
 //   1, once the line is out: the same end as on X11.
+//
+// From Qt 6.6 on, Qt connects again instead when QT_WAYLAND_RECONNECT is set
+// and the connection broke (the compositor ended), after the same line: the
+// windows come back on the new compositor with the program's state as it
+// was. There the handler lets the line pass and Qt go on. Where Qt cannot
+// reach a compositor again it leaves with _exit(1) itself, after that line;
+// a fatal protocol error, or a break that Qt finds while it waits for the
+// compositor, is never retried, and ends here as before.
 #include "display_loss.h"
 
+#include <QLibraryInfo>
 #include <QString>
-#include <QtGlobal>
+#include <QVersionNumber>
 
 #include <cstdio>
 
@@ -27,8 +36,17 @@
 
 namespace {
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
 QtMessageHandler qtHandler = nullptr;
+EndProcess endProcess = nullptr;
+bool reconnects = false;
+
+// The line after which Qt connects again where it does. Qt 6.8 has another,
+// "The Wayland connection broke during blocking read event", after which it
+// leaves with _exit(-1) all the same.
+bool tellsOfBrokenConnection(const QString &message)
+{
+    return message.startsWith(QLatin1String("The Wayland connection broke. "));
+}
 
 // Qt's lines for a Wayland connection that is gone, the compositor ended or
 // the connection dropped for a fatal error; the same words from Qt 6.4 to 6.11.
@@ -40,17 +58,41 @@ bool tellsOfLostCompositor(const QString &message)
 
 void endOnLostCompositor(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    qtHandler(type, context, message);
-    if (type == QtWarningMsg && tellsOfLostCompositor(message)) {
-        std::fflush(stderr);
-        // As Qt would end right after: nothing at exit runs, as the display
-        // it would talk to is gone.
-        _exit(1);
+    if (qtHandler) {
+        qtHandler(type, context, message);
     }
+    if (type != QtWarningMsg || !tellsOfLostCompositor(message)) {
+        return;
+    }
+    if (reconnects && tellsOfBrokenConnection(message)) {
+        return;
+    }
+    std::fflush(stderr);
+    // As Qt would end right after: nothing at exit runs, as the display it
+    // would talk to is gone.
+    endProcess(1);
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+void endNow(int status)
+{
+    _exit(status);
 }
 #endif
 
 } // namespace
+
+bool QtReconnectsToCompositor(const QVersionNumber &qt)
+{
+    return qt >= QVersionNumber(6, 6) && qEnvironmentVariableIsSet("QT_WAYLAND_RECONNECT");
+}
+
+void InstallDisplayLossHandler(bool qtReconnects, EndProcess end)
+{
+    reconnects = qtReconnects;
+    endProcess = end;
+    qtHandler = qInstallMessageHandler(endOnLostCompositor);
+}
 
 void EndPlainlyWhenDisplayIsLost()
 {
@@ -58,6 +100,6 @@ void EndPlainlyWhenDisplayIsLost()
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
-    qtHandler = qInstallMessageHandler(endOnLostCompositor);
+    InstallDisplayLossHandler(QtReconnectsToCompositor(QLibraryInfo::version()), endNow);
 #endif
 }

@@ -62,8 +62,10 @@ private:
     // Qt tells of a minimise by a signal when the request is made, and
     // Qt 6.4 signals again when the platform reports the state back (the
     // widget hears of it only then); later Qt signals once. Either notice
-    // asks for one restore, which looks at the window's state as it is when
-    // it runs.
+    // asks for one restore. On weston, Qt 6.4 reports the state back without
+    // the minimise (the compositor tells of no such state) before the
+    // restore runs, while the compositor keeps the window hidden: the
+    // restore goes by the notice, not by the state it then finds.
     void noticeMinimised()
     {
         if (restorePending || !watched || !(watched->windowStates() & Qt::WindowMinimized) || !qtDrawsFrame(window)) {
@@ -76,7 +78,7 @@ private:
     void restoreMinimised()
     {
         restorePending = false;
-        if (!window->isVisible() || !watched || !(watched->windowStates() & Qt::WindowMinimized)) {
+        if (!window->isVisible() || !watched) {
             return;
         }
         // A minimised box is done with, as its OK would be.

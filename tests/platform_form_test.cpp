@@ -111,6 +111,23 @@ private:
     bool again;
 };
 
+// Keeps the platform's report of a window's state from the widget, as when
+// it comes only after the restore: the widget holds its old state meanwhile.
+class StateReportHeld : public QObject
+{
+public:
+    explicit StateReportHeld(QWindow *window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return watched == window && event->type() == QEvent::WindowStateChange;
+    }
+
+private:
+    QWindow *window;
+};
+
 // Counts the paints of the windowed controls on a form: their own widgets,
 // which the form's paint count does not see.
 class ChildPaints : public QObject
@@ -161,6 +178,7 @@ private Q_SLOTS:
     void windowIsCentredWhenShown();
     void ownTitleBarLeavesWindowAsItIs_data();
     void ownTitleBarLeavesWindowAsItIs();
+    void minimisedWindowIsRestoredBeforeWidgetHears();
 
     // Repaints.
     void controlRepaintsOnlyOnChange_data();
@@ -430,6 +448,26 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs_data()
         << Qt::WindowStates(Qt::WindowMaximized) << false << true << Qt::WindowStates(Qt::WindowMaximized);
 }
 
+void PlatformFormTest::minimisedWindowIsRestoredBeforeWidgetHears()
+{
+    TForm form;
+    addPicture(&form, u"picture"_s, {0, 0, 300, 100}, Qt::gray);
+    form.FinishLayout();
+    GuardFixedFrame(&form, [](const QWidget *) { return true; });
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    new StateReportHeld(form.windowHandle());
+
+    form.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    // The widget still holds its normal state: the restore must put the
+    // window's own state back.
+    QCOMPARE(form.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    QVERIFY(form.isVisible());
+}
+
 void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
 {
     QFETCH(Qt::WindowStates, asked);
@@ -455,16 +493,18 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
     new StateSignals(form.windowHandle(), signalledTwice);
 
     // As Qt's title bar asks: straight on the window, and the platform
-    // applies it.
-    form.windowHandle()->setWindowStates(asked);
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(form.windowHandle()->windowStates(), after);
-    QVERIFY(form.isVisible());
-    if (after == Qt::WindowNoState) {
-        QCOMPARE(form.geometry(), place);
-        QCOMPARE(form.focusWidget(), keys);
+    // applies it. A second click finds the window as the first left it.
+    for (int click = 1; click <= 2; ++click) {
+        form.windowHandle()->setWindowStates(asked);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(form.windowHandle()->windowStates(), after);
+        QVERIFY(form.isVisible());
+        if (after == Qt::WindowNoState) {
+            QCOMPARE(form.geometry(), place);
+            QCOMPARE(form.focusWidget(), keys);
+        }
     }
 }
 

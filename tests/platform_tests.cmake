@@ -30,3 +30,6 @@ set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)
 
 # Letter keys under non-Latin keyboard layouts.
 kx_add_test(key_letters_test LIBS kx_platform)
+
+# How the program ends, or lives on, when its compositor goes away.
+kx_add_test(display_loss_test LIBS kx_platform)

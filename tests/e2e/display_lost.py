@@ -6,7 +6,10 @@ one line and ends the program with 1. Whatever the stopwatch is doing, the
 program must end that way: with status 1, not by a signal, and with Qt's
 message in its output. The same when the program runs on Wayland (weston)
 and the compositor ends, with or without a box open: from Qt 6.8 on, Qt
-itself would end with 255 there."""
+itself would end with 255 there. Where the desktop asks Qt to connect again
+(QT_WAYLAND_RECONNECT) and no compositor comes back, the end is the same:
+Qt 6.6 on tries and gives up with 1 itself, an older Qt never tries. A
+compositor that does come back is compositor_restart.py."""
 
 import os
 import shutil
@@ -25,8 +28,12 @@ ROWS = [(state, "server ends") for state in harness.STATES] + [
     ("running", "connection killed"),
     ("time box", "connection killed"),
 ]
-# What the stopwatch is doing when weston ends.
-WAYLAND_STATES = ("idle", "running", "time box")
+# What the stopwatch is doing when weston ends, and whether the program was
+# asked to connect again.
+WAYLAND_ROWS = [(state, False) for state in ("idle", "running", "time box")] + [
+    ("idle", True),
+    ("time box", True),
+]
 
 
 def describe(code):
@@ -58,10 +65,10 @@ def scenario(desktop):
         judge(failures, label, code, output, QT_MESSAGE, instance)
     if desktop.xvfb is None:
         desktop.new_server()
-    for state in WAYLAND_STATES:
+    for state, reconnect in WAYLAND_ROWS:
         weston = desktop.weston = harness.Weston(desktop)
         weston.start()
-        instance = desktop.launch()
+        instance = desktop.launch(extra_env={"QT_WAYLAND_RECONNECT": "1"} if reconnect else None)
         desktop.take_focus()
         if state == "time box":
             desktop.enter_state("running")
@@ -74,7 +81,7 @@ def scenario(desktop):
         code = desktop.wait_exit(EXIT_WITHIN, instance)
         # The next weston starts in a folder of its own.
         shutil.rmtree(weston.runtime)
-        label = f"{state}, weston ends"
+        label = f"{state}, weston ends{', reconnect asked' if reconnect else ''}"
         print(f"{label}: {describe(code)}")
         judge(failures, label, code, instance.output(), WAYLAND_MESSAGE, instance)
     check(not failures, "; ".join(failures))

@@ -114,6 +114,20 @@ def require_tools():
             raise Skip(f"{tool} is not installed")
 
 
+def qt_version(program):
+    """The version of the Qt the program runs on, as (major, minor, patch),
+    or None where it cannot be told: from the file that the QtCore library
+    the program loads resolves to (libQt6Core.so.6.8.2)."""
+    if shutil.which("ldd") is None:
+        return None
+    done = subprocess.run(["ldd", program], capture_output=True, text=True)
+    found = re.search(r"libQt6Core\.so\.6 => (\S+)", done.stdout)
+    if not found:
+        return None
+    version = re.search(r"\.so\.(\d+)\.(\d+)\.(\d+)$", os.path.realpath(found.group(1)))
+    return tuple(int(v) for v in version.groups()) if version else None
+
+
 # ---- pictures ----
 
 
@@ -218,6 +232,8 @@ class Instance:
         self.window = None
         self.origin = (0, 0)
         self.size = None
+        # On weston: where the window's own area lies in its frame.
+        self.frame_offset = None
 
     def output(self):
         """What the program wrote to stdout and stderr so far."""
@@ -469,21 +485,7 @@ class Desktop(XSession):
             def shown():
                 return self.app.alive() and any(v.pid == self.app.pid for v in self.weston.views())
 
-            for attempt in range(3):
-                self.input.move(self.weston.window, x - 2 * attempt, y + attempt)
-                if not self.wait_until(lambda: not shown() or self.weston.pointer_at(x, y, self.app.pid), 5):
-                    with open(os.path.join(self.artifacts, f"{self.name}-scene-graph.txt"), "w") as graph:
-                        graph.write(self.weston._ask(["weston-debug", "scene-graph"]))
-                    raise Failure(f"weston's pointer did not come onto the close box at {x}, {y}"
-                                  f" (the scene graph: {self.name}-scene-graph.txt)")
-                if not shown():
-                    return
-                time.sleep(0.1)
-                self.input.button_down(1)
-                time.sleep(0.05)
-                self.input.button_up(1)
-                if self.wait_until(lambda: not shown(), 2):
-                    return
+            self._press_title_box(x, y, lambda: not shown())
             return
         window = window or self.window
         protocols = self.display.intern_atom("WM_PROTOCOLS")
@@ -492,6 +494,31 @@ class Desktop(XSession):
                                        data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=0)
         self.display.sync()
+
+    def press_title_box(self, name, done):
+        """A click on a box of the title bar that Qt draws on weston
+        ("close", "maximise", "minimise"), made again a pixel or two further
+        in until `done()` holds (up to three clicks); returns whether it did."""
+        x, y = self.weston.title_boxes(self.app)[name]
+        return self._press_title_box(x, y, done)
+
+    def _press_title_box(self, x, y, done):
+        for attempt in range(3):
+            self.input.move(self.weston.window, x - 2 * attempt, y + attempt)
+            if not self.wait_until(lambda: done() or self.weston.pointer_at(x, y, self.app.pid), 5):
+                with open(os.path.join(self.artifacts, f"{self.name}-scene-graph.txt"), "w") as graph:
+                    graph.write(self.weston._ask(["weston-debug", "scene-graph"]))
+                raise Failure(f"weston's pointer did not come onto the title bar's box at {x}, {y}"
+                              f" (the scene graph: {self.name}-scene-graph.txt)")
+            if done():
+                return True
+            time.sleep(0.1)
+            self.input.button_down(1)
+            time.sleep(0.05)
+            self.input.button_up(1)
+            if self.wait_until(done, 2):
+                return True
+        return False
 
     def wait_exit(self, timeout, instance=None):
         """The exit code of a copy of the program, or None if it is still running."""
@@ -734,8 +761,9 @@ repeat-delay=300
         self.window = None
         self.runtime = None
         self.info_tool = None
+        self.restarts = 0
 
-    def start(self):
+    def start(self, log_name=None):
         for tool in ("weston", "weston-debug"):
             if shutil.which(tool) is None:
                 raise Skip(f"{tool} is not installed")
@@ -746,8 +774,10 @@ repeat-delay=300
         if self.info_tool is None:
             raise Skip("neither wayland-info (wayland-utils) nor weston-info is installed")
         desktop = self.desktop
-        self.runtime = os.path.join(desktop.workdir, "wayland")
-        os.mkdir(self.runtime, 0o700)
+        log_name = log_name or f"{desktop.name}-weston"
+        if self.runtime is None:
+            self.runtime = os.path.join(desktop.workdir, "wayland")
+            os.mkdir(self.runtime, 0o700)
         config = os.path.join(desktop.workdir, "weston.ini")
         with open(config, "w") as out:
             out.write(self.CONFIG)
@@ -759,15 +789,27 @@ repeat-delay=300
         self.process = desktop.start_process(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
              f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
-            f"{desktop.name}-weston", env)
+            log_name, env)
         socket = os.path.join(self.runtime, self.SOCKET)
         started = desktop.wait_until(
             lambda: self.process.poll() is not None or (os.path.exists(socket) and self._weston_window()), 30)
-        check(started and self.process.poll() is None, f"weston did not start (see {desktop.name}-weston.log)")
+        check(started and self.process.poll() is None, f"weston did not start (see {log_name}.log)")
         self.window = self._weston_window()
         check(desktop.wait_until(lambda: self.window.get_attributes().map_state == X.IsViewable, 10),
               "weston's window did not map")
         self._bring_pointer_in()
+
+    def restart(self):
+        """Ends weston and starts a new one on the same socket, in the same
+        runtime folder, as a desktop restarts its compositor: the clients
+        find it where they found the last one."""
+        desktop = self.desktop
+        old = self.window
+        desktop.stop(self.process)
+        check(desktop.wait_until(lambda: self._weston_window() is None or self._weston_window().id != old.id, 10),
+              "weston's window stayed after weston ended")
+        self.restarts += 1
+        self.start(f"{desktop.name}-weston-{self.restarts + 1}")
 
     def _bring_pointer_in(self):
         """Brings the X pointer into weston's window from outside, so that
@@ -874,20 +916,35 @@ repeat-delay=300
                 if 'platform plugin "wayland"' in output:
                     raise Skip("Qt's wayland platform plugin is not installed (qt6-wayland)")
                 raise Failure(f"the program ended with code {instance.process.poll()} before its window showed")
-            found = [v for v in self.views() if v.pid == instance.pid and v.title == title and v.opaque]
+            found = [v for v in self.views()
+                     if v.pid == instance.pid and v.title == title and (v.opaque or instance.frame_offset)]
             if found:
                 break
             check(time.monotonic() < deadline, f'no window "{title}" showed on weston within {timeout} s')
             time.sleep(0.05)
-        x0, y0, x1, y1 = found[0].opaque
+        view = found[0]
         instance.window = self.window
-        instance.origin = (x0, y0)
-        instance.size = (x1 - x0, y1 - y0)
+        if view.opaque:
+            x0, y0, x1, y1 = view.opaque
+            instance.frame_offset = (x0 - view.position[0], y0 - view.position[1])
+            instance.origin = (x0, y0)
+            instance.size = (x1 - x0, y1 - y0)
+        else:
+            # A window put up anew (after a minimise, a reconnect) tells weston of no
+            # opaque area; its frame is the one it had.
+            dx, dy = instance.frame_offset
+            instance.origin = (view.position[0] + dx, view.position[1] + dy)
 
     def close_box(self, instance):
         """Where the close box of the window's title bar lies, in weston's window."""
+        return self.title_boxes(instance)["close"]
+
+    def title_boxes(self, instance):
+        """Where the boxes of the title bar that Qt draws lie, in weston's
+        window: close at the right, then maximise and minimise, 18 pixels
+        wide with 5 between them."""
         x0, y0, x1, y1 = self.view_of(instance).position
-        return x1 - 17, y0 + 15
+        return {"close": (x1 - 17, y0 + 15), "maximise": (x1 - 40, y0 + 15), "minimise": (x1 - 63, y0 + 15)}
 
     def keyboard_repeat(self):
         """The key repeat weston tells its clients: (rate per second, delay in ms)."""
