@@ -47,20 +47,6 @@ struct Decision
 struct KeyTiming
 {
     KeyStampKeeper keeper;
-    // The keyboard's last key, so that the window and then the widget
-    // that get the same event keep it once. The window system hands each key
-    // on in an event at the same address, and two keys can bear the same
-    // stamp (a release and the auto-repeated press before it, two keys in one
-    // millisecond): each counts.
-    struct Seen
-    {
-        const QKeyEvent *event = nullptr;
-        QEvent::Type type = QEvent::None;
-        int key = 0;
-        quint32 scanCode = 0;
-        quint64 stamp = 0;
-        bool operator==(const Seen &) const = default;
-    } lastOriginal;
     std::deque<Decision> decisions;
     // The moment of the key event whose handler runs now, if it has one.
     std::optional<DWORD> handled;
@@ -83,28 +69,31 @@ const Decision *decisionFor(const QInputEvent *event)
     return found == decisions.rend() ? nullptr : &*found;
 }
 
-// A key from the keyboard has its stamp kept while a screen reader is there;
-// its copy from the screen reader's bridge (not spontaneous, no stamp) gets
-// it back.
-void keepStamp(QKeyEvent *key)
+// A key from the keyboard is tagged at its window, before the screen
+// reader's bridge takes it, while a screen reader is there; the bridge's copy
+// of it (not spontaneous) gets its stamp back. The tag comes off before any
+// handler sees a key: the copy's at once, the original's at its widget, where
+// it comes when no bridge took it.
+void keepStamp(QKeyEvent *key, bool atWidget)
 {
     KeyTiming &state = timing();
+    if (KeyStampKeeper::Tagged(*key)) {
+        if (key->spontaneous()) {
+            state.keeper.Passed(*key);
+        } else if (const std::optional<quint64> stamp = state.keeper.StampOfCopy(*key);
+                   stamp && key->timestamp() == 0) {
+            key->setTimestamp(*stamp);
+        }
+        return;
+    }
     if (!QAccessible::isActive()) {
         if (!state.keeper.Empty()) {
             state.keeper.Clear();
         }
         return;
     }
-    if (key->spontaneous()) {
-        const KeyTiming::Seen original{key, key->type(), key->key(), key->nativeScanCode(), key->timestamp()};
-        if (key->timestamp() != 0 && original != state.lastOriginal) {
-            state.keeper.Original(*key, GetTickCount());
-            state.lastOriginal = original;
-        }
-    } else if (key->timestamp() == 0) {
-        if (const std::optional<quint64> stamp = state.keeper.StampOfCopy(*key, GetTickCount())) {
-            key->setTimestamp(*stamp);
-        }
+    if (!atWidget && key->spontaneous() && key->timestamp() != 0) {
+        state.keeper.Original(*key);
     }
 }
 
@@ -117,10 +106,11 @@ bool inputHook(void **data)
     case QEvent::KeyRelease:
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
             auto *key = static_cast<QKeyEvent *>(event);
-            keepStamp(key);
             // The window passes a key on to its widget, unless a filter
             // (the screen reader's bridge) takes it on the way.
-            if (receiver->isWidgetType()) {
+            const bool atWidget = receiver->isWidgetType();
+            keepStamp(key, atWidget);
+            if (atWidget) {
                 DecideKeyMoment(key);
             }
         }
@@ -194,6 +184,5 @@ void ForgetKeyTiming()
 {
     KeyTiming &state = timing();
     state.keeper.Clear();
-    state.lastOriginal = {};
     state.decisions.clear();
 }
