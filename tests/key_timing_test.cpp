@@ -156,6 +156,7 @@ private Q_SLOTS:
     void keyTheScreenReaderKeepsLeavesTheClock();
     void keysReachTheirWidgetAsTheyCame_data();
     void keysReachTheirWidgetAsTheyCame();
+    void keyWaitingForABoxKeepsItsMoment_data();
     void keyWaitingForABoxKeepsItsMoment();
     void clockHandledLateRunsFromItsKey();
 };
@@ -455,11 +456,24 @@ void KeyTimingTest::keysReachTheirWidgetAsTheyCame()
     QCOMPARE(shown, u"00:01:27"_s);
 }
 
+void KeyTimingTest::keyWaitingForABoxKeepsItsMoment_data()
+{
+    // Keys pressed in the box while it is open: the last one closes it.
+    QTest::addColumn<int>("keysInTheBox");
+
+    QTest::newRow("one") << 1;
+    // More than half a second of a held key repeating.
+    QTest::newRow("17") << 17;
+    QTest::newRow("100") << 100;
+}
+
 void KeyTimingTest::keyWaitingForABoxKeepsItsMoment()
 {
     // The stopping key's tick is the one that opens "Time out!!!": the key is
-    // handled once the box is closed, seconds and another key later, and
+    // handled once the box is closed, seconds and other keys later, and
     // still stops the clock at its own moment.
+    QFETCH(int, keysInTheBox);
+
     FormFixture fixture;
     fixture.start();
     TForm1 &w = fixture.window();
@@ -470,10 +484,12 @@ void KeyTimingTest::keyWaitingForABoxKeepsItsMoment()
     QWidget elsewhere;
     Application->SetMessageBoxObserver([&](const MessageBoxRecord &box) {
         fixture.boxes.append(box);
-        fixture.advance(3000);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-        enter.setTimestamp(fixture.ticks);
-        QCoreApplication::sendEvent(&elsewhere, &enter);
+        for (int pressed = 0; pressed < keysInTheBox; ++pressed) {
+            fixture.advance(3000 / keysInTheBox);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s, pressed > 0);
+            enter.setTimestamp(fixture.ticks);
+            QCoreApplication::sendEvent(&elsewhere, &enter);
+        }
     });
     const DWORD stop = fixture.ticks + 99 * 60'000 + 250;
     fixture.advance(99 * 60'000 + 300);
