@@ -903,14 +903,19 @@ void PlatformTest::wallClockToTickCount_data()
     QTest::addColumn<qint64>("wallClockNs");
     QTest::addColumn<DWORD>("distance");
 
-    // Cut to milliseconds each (5000 - 1000) the distance would be 4000.
-    QTest::newRow("rounded once, up") << qint64(5'000'900'000) << qint64(1'000'100'000) << DWORD(4'001);
-    QTest::newRow("rounded once, down") << qint64(5'000'200'000) << qint64(1'000'100'000) << DWORD(4'000);
-    QTest::newRow("the same distance later") << qint64(9'000'900'000) << qint64(5'000'100'000) << DWORD(4'001);
-    QTest::newRow("wall clock ahead") << qint64(1'000'200'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    // Cut to milliseconds each (5000 - 1000) the distance would be 4000 in
+    // all four.
+    QTest::newRow("cut down once, 4000.8") << qint64(5'000'900'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("cut down once, 4000.1") << qint64(5'000'200'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("cut down once, 3999.2") << qint64(5'000'100'000) << qint64(1'000'900'000) << DWORD(3'999);
+    QTest::newRow("a whole number of ms") << qint64(5'000'100'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("the same distance later") << qint64(9'000'900'000) << qint64(5'000'100'000) << DWORD(4'000);
+    QTest::newRow("wall clock ahead, -4000.7") << qint64(1'000'200'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    QTest::newRow("wall clock ahead, -4000.2") << qint64(1'000'700'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    QTest::newRow("wall clock ahead, -4000") << qint64(1'000'900'000) << qint64(5'000'900'000) << DWORD(0u - 4'000u);
     QTest::newRow("today's wall clock") << qint64(86'400'000'000'000) << qint64(1'797'000'000'123'456'789)
                                         << static_cast<DWORD>(
-                                               static_cast<quint64>(qint64(86'400'000) - qint64(1'797'000'000'123)));
+                                               static_cast<quint64>(qint64(86'400'000) - qint64(1'797'000'000'124)));
 }
 
 void PlatformTest::wallClockToTickCount()
@@ -919,7 +924,16 @@ void PlatformTest::wallClockToTickCount()
     QFETCH(qint64, wallClockNs);
     QFETCH(DWORD, distance);
 
-    QCOMPARE(WallClockToTickCount(tickCountNs, wallClockNs), distance);
+    const DWORD given = WallClockToTickCount(tickCountNs, wallClockNs);
+    // A key stamped by the compositor at the very moment the clocks were
+    // read (its wall clock's milliseconds, cut down) is moved onto the tick
+    // count at most a millisecond early, never ahead, and so is taken.
+    const auto tickCountNow = static_cast<DWORD>(tickCountNs / 1'000'000);
+    const auto stamp = static_cast<DWORD>(wallClockNs / 1'000'000);
+    const std::optional<DWORD> moved = WaylandStampOnTickCount(stamp, tickCountNow, given);
+    QVERIFY2(moved, "the key of this moment was taken for no stamp");
+    QVERIFY(tickCountNow - *moved <= 1);
+    QCOMPARE(given, distance);
 }
 
 void PlatformTest::stampsOffTheTickCountAreNotTaken()
