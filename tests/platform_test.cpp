@@ -30,6 +30,8 @@
 #include <stdexcept>
 
 #if defined(Q_OS_UNIX)
+#include <cstdio>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -100,6 +102,7 @@ private Q_SLOTS:
     // The end of the process.
     void endInTimeIsNotCut();
     void stalledEndIsCutWithItsStatus();
+    void endStalledOnAFullPipeIsCut();
 };
 
 void PlatformTest::cleanup()
@@ -1346,6 +1349,40 @@ void PlatformTest::stalledEndIsCutWithItsStatus()
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY2(WIFEXITED(status), "the stalled end was not cut short");
+    QCOMPARE(WEXITSTATUS(status), 7);
+#else
+    QSKIP("needs a child process made by fork()");
+#endif
+}
+
+void PlatformTest::endStalledOnAFullPipeIsCut()
+{
+#if defined(Q_OS_UNIX)
+    // The end stalls in a write to the standard error, a pipe that is full
+    // and that nobody reads, as a log can be: the watch cuts it all the same.
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Should the watch fail, the alarm ends the child by a signal.
+        alarm(20);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        BoundedEnd end(std::chrono::milliseconds(20));
+        end.Begin(7);
+        const std::string line(1000, 'x');
+        for (;;) {
+            std::fputs(line.c_str(), stderr);
+        }
+    }
+    close(ends[1]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    close(ends[0]);
+    QVERIFY2(WIFEXITED(status), "the end stalled on a full pipe was not cut short");
     QCOMPARE(WEXITSTATUS(status), 7);
 #else
     QSKIP("needs a child process made by fork()");
