@@ -272,20 +272,21 @@ public:
     // the screen reader answers `answerAfter` ms later.
     void key(QEvent::Type type, const QString &name, DWORD answerAfter)
     {
-        keyStamped(type, name, fixture.ticks, answerAfter);
-    }
-    // The same, stamped at `stamp`: it reaches the program late.
-    void keyStamped(QEvent::Type type, const QString &name, DWORD stamp, DWORD answerAfter)
-    {
-        const Stroke stroke = StrokeNamed(name);
-        QWindowSystemInterface::handleExtendedKeyEvent(fixture.window().windowHandle(), stamp, type, stroke.key,
-                                                       stroke.modifiers, stroke.scanCode, 0, 0, stroke.text);
-        QWindowSystemInterface::flushWindowSystemEvents();
+        arrive(type, name, fixture.ticks);
         fixture.pass(answerAfter);
         if (bridge) {
             bridge->answer(fixture.window().BTN_START);
         }
         QCoreApplication::processEvents();
+    }
+    // The key reaches the program, stamped at `stamp`; no time passes, and
+    // the screen reader has not answered yet.
+    void arrive(QEvent::Type type, const QString &name, DWORD stamp)
+    {
+        const Stroke stroke = StrokeNamed(name);
+        QWindowSystemInterface::handleExtendedKeyEvent(fixture.window().windowHandle(), stamp, type, stroke.key,
+                                                       stroke.modifiers, stroke.scanCode, 0, 0, stroke.text);
+        QWindowSystemInterface::flushWindowSystemEvents();
     }
     void tap(const QString &name, DWORD answerAfter)
     {
@@ -406,8 +407,11 @@ void KeyTimingTest::keyTheScreenReaderKeepsLeavesTheClock()
     form.fixture.pass(1000);
     keeping = true;
     const QString shown = form.fixture.display();
-    form.keyStamped(QEvent::KeyPress, u"insert"_s, form.fixture.ticks - 50, 0);
-    form.keyStamped(QEvent::KeyPress, u"space"_s, form.fixture.ticks - 40, 0);
+    form.arrive(QEvent::KeyPress, u"insert"_s, form.fixture.ticks - 50);
+    form.arrive(QEvent::KeyPress, u"space"_s, form.fixture.ticks - 40);
+    QCOMPARE(form.fixture.display(), shown);
+    form.bridge->answer(form.fixture.window().BTN_START);
+    QCoreApplication::processEvents();
     QVERIFY(form.fixture.window().Timer1->Enabled());
     QCOMPARE(form.fixture.display(), shown);
 }

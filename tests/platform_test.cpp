@@ -6,6 +6,7 @@
 // bounded time instead.
 #include "bounded_end.h"
 #include "clock.h"
+#include "display_loss.h"
 #include "forms.h"
 #include "key_moment.h"
 #include "stamp_clock.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -30,8 +32,11 @@
 #include <stdexcept>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -103,6 +108,7 @@ private Q_SLOTS:
     void endInTimeIsNotCut();
     void stalledEndIsCutWithItsStatus();
     void endStalledOnAFullPipeIsCut();
+    void writeToAClosedConnectionEndsNothing();
 };
 
 void PlatformTest::cleanup()
@@ -642,6 +648,10 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput_data()
     QTest::newRow("between two ticks") << 1u << u"key down"_s << DWORD(7)
                                        << QStringList{u"tick 7"_s, u"key down"_s, u"tick 10"_s};
     QTest::newRow("count not moved") << 1u << u"key down"_s << DWORD(0) << QStringList{u"key down"_s, u"tick 10"_s};
+    // The clocks catch up with a key whatever widget takes it: here an edit
+    // field of Qt's own, with no handler of ours around it.
+    QTest::newRow("key press, Qt's edit field")
+        << 1u << u"typed"_s << DWORD(25) << QStringList{u"tick 25"_s, u"typed"_s, u"tick 30"_s};
     QTest::newRow("mouse moved, no button")
         << 1u << u"mouse move"_s << DWORD(25) << QStringList{u"tick 25"_s, u"tick 30"_s};
     // The catch-up keeps the 10 ms grid from the switch-on.
@@ -682,6 +692,8 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
         return image;
     }());
     picture->SetBounds(0, 30, 50, 50);
+    auto *field = new QLineEdit(&form);
+    field->setGeometry(0, 90, 50, 20);
     form.FinishLayout();
     auto *timer = new TTimer(&form);
 
@@ -691,6 +703,7 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
     button->OnKeyUp = [&seen](TObject *, WORD &, TShiftState) { seen << u"key up"_s; };
     picture->OnMouseDown = [&seen](TObject *, TMouseButton, TShiftState, int, int) { seen << u"mouse down"_s; };
     picture->OnMouseUp = [&seen](TObject *, TMouseButton, TShiftState, int, int) { seen << u"mouse up"_s; };
+    QObject::connect(field, &QLineEdit::textEdited, field, [&seen] { seen << u"typed"_s; });
     timer->SetInterval(interval == 0 ? 1 : interval);
     timer->SetEnabled(true);
     if (interval == 0) {
@@ -721,6 +734,10 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
         mouse(QEvent::MouseButtonRelease, Qt::NoButton);
     } else if (input == u"mouse move"_s) {
         QTest::mouseMove(&form, onPicture);
+    } else if (input == u"typed"_s) {
+        // As the window system hands a key on: through the application.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QCoreApplication::sendEvent(field, &press);
     }
     PassTime(now, 10);
     QCOMPARE(seen, journal);
@@ -1384,6 +1401,37 @@ void PlatformTest::endStalledOnAFullPipeIsCut()
     close(ends[0]);
     QVERIFY2(WIFEXITED(status), "the end stalled on a full pipe was not cut short");
     QCOMPARE(WEXITSTATUS(status), 7);
+#else
+    QSKIP("needs a child process made by fork()");
+#endif
+}
+
+void PlatformTest::writeToAClosedConnectionEndsNothing()
+{
+#if defined(Q_OS_UNIX)
+    // Set up for a lost display, the program writes to a connection whose
+    // other end has gone (the display server's): the write fails, and the
+    // process lives on to end its own way.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        alarm(20);
+        std::signal(SIGPIPE, SIG_DFL);
+        EndPlainlyWhenDisplayIsLost();
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+            _exit(2);
+        }
+        close(ends[1]);
+        const char byte = 'x';
+        const bool failed = write(ends[0], &byte, 1) < 0 && errno == EPIPE;
+        _exit(failed ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), qPrintable(u"ended by signal %1"_s.arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
 #else
     QSKIP("needs a child process made by fork()");
 #endif
