@@ -27,7 +27,9 @@ public:
     BoundedEnd &operator=(const BoundedEnd &) = delete;
 
     // Starts the count: unless this object goes within the limit, the
-    // process ends with `status`, without running anything more.
+    // process ends with `status`, without running anything more. Then puts
+    // out what the standard streams hold: a write that stalls there is cut
+    // as well.
     void Begin(int status);
 
 private:

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,15 @@ std::unique_ptr<QKeyEvent> KeyEvent(QEvent::Type type, const QString &name, quin
     return event;
 }
 
+// The copy that Qt's AT-SPI bridge makes of a key: the key's fields as they
+// are, the time stamp lost.
+std::unique_ptr<QKeyEvent> BridgeCopy(const QKeyEvent &key)
+{
+    return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                                       key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
+                                       key.count());
+}
+
 // Qt's AT-SPI bridge as it treats the keyboard's events: it takes each one
 // and asks the screen reader, which keeps some for itself; for the others it
 // later posts a copy that has lost its time stamp. Installed last, it sees
@@ -94,16 +104,37 @@ protected:
         if (!event->spontaneous() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)) {
             return false;
         }
-        const auto *key = static_cast<QKeyEvent *>(event);
-        held.push_back(std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                                                   key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
-                                                   key->isAutoRepeat(), key->count()));
+        held.push_back(BridgeCopy(*static_cast<QKeyEvent *>(event)));
         return true;
     }
 
 private:
     std::function<bool(const QKeyEvent &)> keeps;
     std::vector<std::unique_ptr<QKeyEvent>> held;
+};
+
+// Sees the key events that reach a widget, as its handlers get them.
+class KeyWatch : public QObject
+{
+public:
+    KeyWatch(QObject *widget, std::function<void(const QKeyEvent &)> seen) : widget(widget), seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+    ~KeyWatch() override { widget->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            seen(*static_cast<QKeyEvent *>(event));
+        }
+        return false;
+    }
+
+private:
+    QObject *widget;
+    std::function<void(const QKeyEvent &)> seen;
 };
 
 } // namespace
@@ -122,44 +153,65 @@ private Q_SLOTS:
     void keysOfOneMillisecondEachKeepTheirMoment();
     void keysTheScreenReaderKeepsLendNoMoment_data();
     void keysTheScreenReaderKeepsLendNoMoment();
+    void keyTheScreenReaderKeepsLeavesTheClock();
+    void keysReachTheirWidgetAsTheyCame_data();
+    void keysReachTheirWidgetAsTheyCame();
+    void keyWaitingForABoxKeepsItsMoment_data();
     void keyWaitingForABoxKeepsItsMoment();
     void clockHandledLateRunsFromItsKey();
 };
 
 void KeyTimingTest::stampsOfCopies_data()
 {
-    // Steps "AT original|copy press|release KEY": the keyboard's key seen at
-    // the tick count AT (stamped AT), or the bridge's copy of it seen at AT.
-    // `stamps`: what each copy gets, in order; "none" where it counts when
-    // it is handled.
+    // Steps "AT original press|release KEY": the keyboard's key, stamped AT,
+    // on its way to the bridge; the originals are numbered from 1. "copy N":
+    // the bridge's copy of original N, made as Qt's bridge makes it. "copy
+    // press|release KEY": a copy of no key the keeper saw. `stamps`: what
+    // each copy gets, in order; "none" where it counts when it is handled.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("stamps");
 
     QTest::newRow("a copy gets its original's stamp")
-        << QStringList{u"1000 original press space"_s, u"1030 copy press space"_s} << QStringList{u"1000"_s};
-    QTest::newRow("a copy at the end of the bridge's wait")
-        << QStringList{u"1000 original press space"_s, u"1200 copy press space"_s} << QStringList{u"1000"_s};
-    QTest::newRow("a copy past it") << QStringList{u"1000 original press space"_s, u"1201 copy press space"_s}
-                                    << QStringList{u"none"_s};
-    QTest::newRow("the whole key: modifiers")
-        << QStringList{u"1000 original press alt+space"_s, u"1010 copy press space"_s} << QStringList{u"none"_s};
-    QTest::newRow("the whole key: press or release")
-        << QStringList{u"1000 original press space"_s, u"1010 copy release space"_s} << QStringList{u"none"_s};
-    QTest::newRow("copies in the order of the keys")
-        << QStringList{u"1000 original press space"_s, u"1010 original release space"_s, u"1020 original press space"_s,
-                       u"1025 copy press space"_s,     u"1030 copy release space"_s,     u"1035 copy press space"_s}
-        << QStringList{u"1000"_s, u"1010"_s, u"1020"_s};
+        << QStringList{u"1000 original press space"_s, u"copy 1"_s} << QStringList{u"1000"_s};
+    QTest::newRow("a copy of no key seen: the same key")
+        << QStringList{u"1000 original press space"_s, u"copy press space"_s} << QStringList{u"none"_s};
+    QTest::newRow("a copy of no key seen: another modifier")
+        << QStringList{u"1000 original press alt+space"_s, u"copy press space"_s} << QStringList{u"none"_s};
+    QTest::newRow("a copy of no key seen: press or release")
+        << QStringList{u"1000 original press space"_s, u"copy release space"_s} << QStringList{u"none"_s};
+    QTest::newRow("copies in the order of the keys") << QStringList{u"1000 original press space"_s,
+                                                                    u"1010 original release space"_s,
+                                                                    u"1020 original press space"_s,
+                                                                    u"copy 1"_s,
+                                                                    u"copy 2"_s,
+                                                                    u"copy 3"_s}
+                                                     << QStringList{u"1000"_s, u"1010"_s, u"1020"_s};
+    QTest::newRow("two keys in one millisecond")
+        << QStringList{u"1000 original release space"_s, u"1000 original press space"_s, u"copy 1"_s, u"copy 2"_s}
+        << QStringList{u"1000"_s, u"1000"_s};
     QTest::newRow("a later key's copy ends the keys before it")
-        << QStringList{u"1000 original press space"_s, u"1010 original press a"_s, u"1020 copy press a"_s,
-                       u"1030 copy press space"_s}
+        << QStringList{u"1000 original press space"_s, u"1010 original press a"_s, u"copy 2"_s, u"copy 1"_s}
         << QStringList{u"1010"_s, u"none"_s};
-    QTest::newRow("a key kept by the screen reader, then the same key")
-        << QStringList{u"1000 original press space"_s, u"1500 original press space"_s, u"1510 copy press space"_s}
+    // The screen reader kept the first key: no copy of it comes, and the
+    // copy of the same key after it is that key's own, however soon.
+    QTest::newRow("a key kept by the screen reader, the same key 1 ms later")
+        << QStringList{u"1000 original press space"_s, u"1001 original press space"_s, u"copy 2"_s}
+        << QStringList{u"1001"_s};
+    QTest::newRow("a key kept by the screen reader, the same key 50 ms later")
+        << QStringList{u"1000 original press space"_s, u"1050 original press space"_s, u"copy 2"_s}
+        << QStringList{u"1050"_s};
+    QTest::newRow("a key kept by the screen reader, the same key 100 ms later")
+        << QStringList{u"1000 original press space"_s, u"1100 original press space"_s, u"copy 2"_s}
+        << QStringList{u"1100"_s};
+    QTest::newRow("a key kept by the screen reader, the same key 150 ms later")
+        << QStringList{u"1000 original press space"_s, u"1150 original press space"_s, u"copy 2"_s}
+        << QStringList{u"1150"_s};
+    QTest::newRow("a key kept by the screen reader, the same key 500 ms later")
+        << QStringList{u"1000 original press space"_s, u"1500 original press space"_s, u"copy 2"_s}
         << QStringList{u"1500"_s};
     QTest::newRow("a copy is given its stamp once")
-        << QStringList{u"1000 original press space"_s, u"1010 copy press space"_s, u"1020 copy press space"_s}
-        << QStringList{u"1000"_s, u"none"_s};
-    QTest::newRow("across the wrap") << QStringList{u"4294967290 original press space"_s, u"20 copy press space"_s}
+        << QStringList{u"1000 original press space"_s, u"copy 1"_s, u"copy 1"_s} << QStringList{u"1000"_s, u"none"_s};
+    QTest::newRow("across the wrap") << QStringList{u"4294967290 original press space"_s, u"copy 1"_s}
                                      << QStringList{u"4294967290"_s};
 }
 
@@ -169,18 +221,33 @@ void KeyTimingTest::stampsOfCopies()
     QFETCH(QStringList, stamps);
 
     KeyStampKeeper keeper;
+    std::vector<std::unique_ptr<QKeyEvent>> originals;
     QStringList given;
     for (const QString &step : steps) {
         const QStringList words = step.split(u' ');
-        const DWORD at = words.at(0).toUInt();
-        const QEvent::Type type = words.at(2) == u"press"_s ? QEvent::KeyPress : QEvent::KeyRelease;
-        const auto key = KeyEvent(type, words.at(3), words.at(1) == u"original"_s ? at : 0);
-        if (words.at(1) == u"original"_s) {
-            keeper.Original(*key, at);
-        } else {
-            const std::optional<quint64> stamp = keeper.StampOfCopy(*key, at);
-            given << (stamp ? QString::number(*stamp) : u"none"_s);
+        const auto typeNamed = [](const QString &word) {
+            return word == u"press"_s ? QEvent::KeyPress : QEvent::KeyRelease;
+        };
+        if (words.at(0) != u"copy"_s) {
+            originals.push_back(KeyEvent(typeNamed(words.at(2)), words.at(3), words.at(0).toULongLong()));
+            keeper.Original(*originals.back());
+            QVERIFY(KeyStampKeeper::Tagged(*originals.back()));
+            continue;
         }
+        std::unique_ptr<QKeyEvent> copy;
+        Qt::KeyboardModifiers sent;
+        if (words.size() == 2) {
+            const QKeyEvent &original = *originals.at(words.at(1).toUInt() - 1);
+            copy = BridgeCopy(original);
+            sent = original.modifiers() & ~Qt::KeyboardModifiers::fromInt(KeyStampKeeper::TagBits);
+        } else {
+            copy = KeyEvent(typeNamed(words.at(1)), words.at(2), 0);
+            sent = copy->modifiers();
+        }
+        const std::optional<quint64> stamp = keeper.StampOfCopy(*copy);
+        given << (stamp ? QString::number(*stamp) : u"none"_s);
+        // What the copy's handlers see: the key's own modifiers.
+        QCOMPARE(copy->modifiers(), sent);
     }
     QCOMPARE(given, stamps);
 }
@@ -205,13 +272,21 @@ public:
     // the screen reader answers `answerAfter` ms later.
     void key(QEvent::Type type, const QString &name, DWORD answerAfter)
     {
+        arrive(type, name, fixture.ticks);
+        fixture.pass(answerAfter);
+        if (bridge) {
+            bridge->answer(fixture.window().BTN_START);
+        }
+        QCoreApplication::processEvents();
+    }
+    // The key reaches the program, stamped at `stamp`; no time passes, and
+    // the screen reader has not answered yet.
+    void arrive(QEvent::Type type, const QString &name, DWORD stamp)
+    {
         const Stroke stroke = StrokeNamed(name);
-        QWindowSystemInterface::handleExtendedKeyEvent(fixture.window().windowHandle(), fixture.ticks, type, stroke.key,
+        QWindowSystemInterface::handleExtendedKeyEvent(fixture.window().windowHandle(), stamp, type, stroke.key,
                                                        stroke.modifiers, stroke.scanCode, 0, 0, stroke.text);
         QWindowSystemInterface::flushWindowSystemEvents();
-        fixture.pass(answerAfter);
-        bridge->answer(fixture.window().BTN_START);
-        QCoreApplication::processEvents();
     }
     void tap(const QString &name, DWORD answerAfter)
     {
@@ -264,25 +339,38 @@ void KeyTimingTest::keysOfOneMillisecondEachKeepTheirMoment()
 
 void KeyTimingTest::keysTheScreenReaderKeepsLendNoMoment_data()
 {
-    // A screen reader's command while the clock runs, 1.04 s after the
-    // start; it keeps the keys named. The stopping space comes 0.5 s later.
+    // A screen reader's command while the clock runs, its keys 10 ms apart
+    // from 1.04 s after the start; it keeps the keys named. The stopping
+    // space comes at `stopAt` ms after the start, the command's last key at
+    // 1070, and the screen reader answers each key in 10 to 20 ms.
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<DWORD>("stopAt");
+    QTest::addColumn<QString>("shown");
 
     const QStringList altSpace{u"press alt"_s, u"press alt+space"_s, u"release alt+space"_s, u"release alt"_s};
-    QTest::newRow("alt+space, alt passed") << altSpace << QStringList{u"alt+space"_s};
+    const QStringList insertSpace{u"press insert"_s, u"press space"_s, u"release space"_s, u"release insert"_s};
+    const QStringList insertKeeps{u"insert"_s, u"space"_s};
+    QTest::newRow("alt+space, alt passed") << altSpace << QStringList{u"alt+space"_s} << DWORD(1540) << u"00:01:54"_s;
     // Run twice: nothing is left over from the first.
-    QTest::newRow("alt+space, alt passed, again") << altSpace << QStringList{u"alt+space"_s};
-    // Insert is no modifier: its space looks like any other.
-    QTest::newRow("insert+space, all kept")
-        << QStringList{u"press insert"_s, u"press space"_s, u"release space"_s, u"release insert"_s}
-        << QStringList{u"insert"_s, u"space"_s};
+    QTest::newRow("alt+space, alt passed, again")
+        << altSpace << QStringList{u"alt+space"_s} << DWORD(1540) << u"00:01:54"_s;
+    QTest::newRow("alt+space, the stop 50 ms after")
+        << altSpace << QStringList{u"alt+space"_s} << DWORD(1130) << u"00:01:13"_s;
+    // Insert is no modifier: its space looks like any other, and the kept
+    // one, at 1050, must not lend the stop its moment.
+    QTest::newRow("insert+space, all kept") << insertSpace << insertKeeps << DWORD(1540) << u"00:01:54"_s;
+    QTest::newRow("insert+space, the stop 50 ms after") << insertSpace << insertKeeps << DWORD(1130) << u"00:01:13"_s;
+    QTest::newRow("insert+space, the stop 100 ms after") << insertSpace << insertKeeps << DWORD(1180) << u"00:01:18"_s;
+    QTest::newRow("insert+space, the stop 150 ms after") << insertSpace << insertKeeps << DWORD(1230) << u"00:01:23"_s;
 }
 
 void KeyTimingTest::keysTheScreenReaderKeepsLendNoMoment()
 {
     QFETCH(QStringList, command);
     QFETCH(QStringList, kept);
+    QFETCH(DWORD, stopAt);
+    QFETCH(QString, shown);
 
     bool commanding = false;
     BridgedForm form([&](const QKeyEvent &key) {
@@ -303,17 +391,93 @@ void KeyTimingTest::keysTheScreenReaderKeepsLendNoMoment()
     }
     commanding = false;
     QVERIFY2(form.fixture.window().Timer1->Enabled(), "a key the screen reader kept stopped the clock");
-    form.fixture.pass(form.startedAt + 1540 - form.fixture.ticks);
+    form.fixture.pass(form.startedAt + stopAt - form.fixture.ticks);
     form.key(QEvent::KeyPress, u"space"_s, 20);
     QVERIFY(!form.fixture.window().Timer1->Enabled());
-    QCOMPARE(form.fixture.display(), u"00:01:54"_s);
+    QCOMPARE(form.fixture.display(), shown);
+}
+
+void KeyTimingTest::keyTheScreenReaderKeepsLeavesTheClock()
+{
+    // A key the screen reader keeps reaches no widget and moves no clock,
+    // also where it comes late, stamped before the clock's last tick.
+    bool keeping = false;
+    BridgedForm form([&keeping](const QKeyEvent &) { return keeping; });
+    form.startClock();
+    form.fixture.pass(1000);
+    keeping = true;
+    const QString shown = form.fixture.display();
+    form.arrive(QEvent::KeyPress, u"insert"_s, form.fixture.ticks - 50);
+    form.arrive(QEvent::KeyPress, u"space"_s, form.fixture.ticks - 40);
+    QCOMPARE(form.fixture.display(), shown);
+    form.bridge->answer(form.fixture.window().BTN_START);
+    QCoreApplication::processEvents();
+    QVERIFY(form.fixture.window().Timer1->Enabled());
+    QCOMPARE(form.fixture.display(), shown);
+}
+
+void KeyTimingTest::keysReachTheirWidgetAsTheyCame_data()
+{
+    // With a screen reader there, whether its bridge takes the keys and
+    // hands on copies, or no bridge takes them.
+    QTest::addColumn<bool>("bridged");
+
+    QTest::newRow("the bridge's copies") << true;
+    QTest::newRow("no bridge") << false;
+}
+
+void KeyTimingTest::keysReachTheirWidgetAsTheyCame()
+{
+    // Each key reaches the stopwatch with the modifiers it has without a
+    // screen reader (Qt's copy of a modifier's own key differs from the
+    // key), and the stop counts from the keys' stamps.
+    QFETCH(bool, bridged);
+
+    const auto modifiersSeen = [bridged](bool screenReader) {
+        SetScreenReader(screenReader);
+        BridgedForm form;
+        if (!bridged) {
+            form.bridge.reset();
+        }
+        QList<Qt::KeyboardModifiers> seen;
+        const KeyWatch watch(form.fixture.window().BTN_START,
+                             [&seen](const QKeyEvent &key) { seen << key.modifiers(); });
+        for (const QString &step : {u"press alt"_s, u"press alt+a"_s, u"release alt+a"_s, u"release alt"_s}) {
+            const QStringList words = step.split(u' ');
+            form.key(words.at(0) == u"press"_s ? QEvent::KeyPress : QEvent::KeyRelease, words.at(1), 10);
+        }
+        form.startClock();
+        form.fixture.pass(1230);
+        form.key(QEvent::KeyPress, u"space"_s, 70);
+        const bool stopped = !form.fixture.window().Timer1->Enabled();
+        return std::tuple{seen, stopped, form.fixture.display()};
+    };
+    const QList<Qt::KeyboardModifiers> plain = std::get<0>(modifiersSeen(false));
+    const auto [seen, stopped, shown] = modifiersSeen(true);
+    QCOMPARE(seen.size(), 7);
+    QCOMPARE(seen, plain);
+    QVERIFY(stopped);
+    QCOMPARE(shown, u"00:01:27"_s);
+}
+
+void KeyTimingTest::keyWaitingForABoxKeepsItsMoment_data()
+{
+    // Keys pressed in the box while it is open: the last one closes it.
+    QTest::addColumn<int>("keysInTheBox");
+
+    QTest::newRow("one") << 1;
+    // More than half a second of a held key repeating.
+    QTest::newRow("17") << 17;
+    QTest::newRow("100") << 100;
 }
 
 void KeyTimingTest::keyWaitingForABoxKeepsItsMoment()
 {
     // The stopping key's tick is the one that opens "Time out!!!": the key is
-    // handled once the box is closed, seconds and another key later, and
+    // handled once the box is closed, seconds and other keys later, and
     // still stops the clock at its own moment.
+    QFETCH(int, keysInTheBox);
+
     FormFixture fixture;
     fixture.start();
     TForm1 &w = fixture.window();
@@ -324,10 +488,12 @@ void KeyTimingTest::keyWaitingForABoxKeepsItsMoment()
     QWidget elsewhere;
     Application->SetMessageBoxObserver([&](const MessageBoxRecord &box) {
         fixture.boxes.append(box);
-        fixture.advance(3000);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-        enter.setTimestamp(fixture.ticks);
-        QCoreApplication::sendEvent(&elsewhere, &enter);
+        for (int pressed = 0; pressed < keysInTheBox; ++pressed) {
+            fixture.advance(3000 / keysInTheBox);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s, pressed > 0);
+            enter.setTimestamp(fixture.ticks);
+            QCoreApplication::sendEvent(&elsewhere, &enter);
+        }
     });
     const DWORD stop = fixture.ticks + 99 * 60'000 + 250;
     fixture.advance(99 * 60'000 + 300);

@@ -6,6 +6,7 @@
 // bounded time instead.
 #include "bounded_end.h"
 #include "clock.h"
+#include "display_loss.h"
 #include "forms.h"
 #include "key_moment.h"
 #include "stamp_clock.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -30,6 +32,11 @@
 #include <stdexcept>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -100,6 +107,8 @@ private Q_SLOTS:
     // The end of the process.
     void endInTimeIsNotCut();
     void stalledEndIsCutWithItsStatus();
+    void endStalledOnAFullPipeIsCut();
+    void writeToAClosedConnectionEndsNothing();
 };
 
 void PlatformTest::cleanup()
@@ -639,6 +648,10 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput_data()
     QTest::newRow("between two ticks") << 1u << u"key down"_s << DWORD(7)
                                        << QStringList{u"tick 7"_s, u"key down"_s, u"tick 10"_s};
     QTest::newRow("count not moved") << 1u << u"key down"_s << DWORD(0) << QStringList{u"key down"_s, u"tick 10"_s};
+    // The clocks catch up with a key whatever widget takes it: here an edit
+    // field of Qt's own, with no handler of ours around it.
+    QTest::newRow("key press, Qt's edit field")
+        << 1u << u"typed"_s << DWORD(25) << QStringList{u"tick 25"_s, u"typed"_s, u"tick 30"_s};
     QTest::newRow("mouse moved, no button")
         << 1u << u"mouse move"_s << DWORD(25) << QStringList{u"tick 25"_s, u"tick 30"_s};
     // The catch-up keeps the 10 ms grid from the switch-on.
@@ -679,6 +692,8 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
         return image;
     }());
     picture->SetBounds(0, 30, 50, 50);
+    auto *field = new QLineEdit(&form);
+    field->setGeometry(0, 90, 50, 20);
     form.FinishLayout();
     auto *timer = new TTimer(&form);
 
@@ -688,6 +703,7 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
     button->OnKeyUp = [&seen](TObject *, WORD &, TShiftState) { seen << u"key up"_s; };
     picture->OnMouseDown = [&seen](TObject *, TMouseButton, TShiftState, int, int) { seen << u"mouse down"_s; };
     picture->OnMouseUp = [&seen](TObject *, TMouseButton, TShiftState, int, int) { seen << u"mouse up"_s; };
+    QObject::connect(field, &QLineEdit::textEdited, field, [&seen] { seen << u"typed"_s; });
     timer->SetInterval(interval == 0 ? 1 : interval);
     timer->SetEnabled(true);
     if (interval == 0) {
@@ -718,6 +734,10 @@ void PlatformTest::pacedTimerCatchesUpBeforeInput()
         mouse(QEvent::MouseButtonRelease, Qt::NoButton);
     } else if (input == u"mouse move"_s) {
         QTest::mouseMove(&form, onPicture);
+    } else if (input == u"typed"_s) {
+        // As the window system hands a key on: through the application.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QCoreApplication::sendEvent(field, &press);
     }
     PassTime(now, 10);
     QCOMPARE(seen, journal);
@@ -903,14 +923,19 @@ void PlatformTest::wallClockToTickCount_data()
     QTest::addColumn<qint64>("wallClockNs");
     QTest::addColumn<DWORD>("distance");
 
-    // Cut to milliseconds each (5000 - 1000) the distance would be 4000.
-    QTest::newRow("rounded once, up") << qint64(5'000'900'000) << qint64(1'000'100'000) << DWORD(4'001);
-    QTest::newRow("rounded once, down") << qint64(5'000'200'000) << qint64(1'000'100'000) << DWORD(4'000);
-    QTest::newRow("the same distance later") << qint64(9'000'900'000) << qint64(5'000'100'000) << DWORD(4'001);
-    QTest::newRow("wall clock ahead") << qint64(1'000'200'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    // Cut to milliseconds each (5000 - 1000) the distance would be 4000 in
+    // all four.
+    QTest::newRow("cut down once, 4000.8") << qint64(5'000'900'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("cut down once, 4000.1") << qint64(5'000'200'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("cut down once, 3999.2") << qint64(5'000'100'000) << qint64(1'000'900'000) << DWORD(3'999);
+    QTest::newRow("a whole number of ms") << qint64(5'000'100'000) << qint64(1'000'100'000) << DWORD(4'000);
+    QTest::newRow("the same distance later") << qint64(9'000'900'000) << qint64(5'000'100'000) << DWORD(4'000);
+    QTest::newRow("wall clock ahead, -4000.7") << qint64(1'000'200'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    QTest::newRow("wall clock ahead, -4000.2") << qint64(1'000'700'000) << qint64(5'000'900'000) << DWORD(0u - 4'001u);
+    QTest::newRow("wall clock ahead, -4000") << qint64(1'000'900'000) << qint64(5'000'900'000) << DWORD(0u - 4'000u);
     QTest::newRow("today's wall clock") << qint64(86'400'000'000'000) << qint64(1'797'000'000'123'456'789)
                                         << static_cast<DWORD>(
-                                               static_cast<quint64>(qint64(86'400'000) - qint64(1'797'000'000'123)));
+                                               static_cast<quint64>(qint64(86'400'000) - qint64(1'797'000'000'124)));
 }
 
 void PlatformTest::wallClockToTickCount()
@@ -919,7 +944,16 @@ void PlatformTest::wallClockToTickCount()
     QFETCH(qint64, wallClockNs);
     QFETCH(DWORD, distance);
 
-    QCOMPARE(WallClockToTickCount(tickCountNs, wallClockNs), distance);
+    const DWORD given = WallClockToTickCount(tickCountNs, wallClockNs);
+    // A key stamped by the compositor at the very moment the clocks were
+    // read (its wall clock's milliseconds, cut down) is moved onto the tick
+    // count at most a millisecond early, never ahead, and so is taken.
+    const auto tickCountNow = static_cast<DWORD>(tickCountNs / 1'000'000);
+    const auto stamp = static_cast<DWORD>(wallClockNs / 1'000'000);
+    const std::optional<DWORD> moved = WaylandStampOnTickCount(stamp, tickCountNow, given);
+    QVERIFY2(moved, "the key of this moment was taken for no stamp");
+    QVERIFY(tickCountNow - *moved <= 1);
+    QCOMPARE(given, distance);
 }
 
 void PlatformTest::stampsOffTheTickCountAreNotTaken()
@@ -1333,6 +1367,71 @@ void PlatformTest::stalledEndIsCutWithItsStatus()
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY2(WIFEXITED(status), "the stalled end was not cut short");
     QCOMPARE(WEXITSTATUS(status), 7);
+#else
+    QSKIP("needs a child process made by fork()");
+#endif
+}
+
+void PlatformTest::endStalledOnAFullPipeIsCut()
+{
+#if defined(Q_OS_UNIX)
+    // The end stalls in a write to the standard error, a pipe that is full
+    // and that nobody reads, as a log can be: the watch cuts it all the same.
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Should the watch fail, the alarm ends the child by a signal.
+        alarm(20);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        BoundedEnd end(std::chrono::milliseconds(20));
+        end.Begin(7);
+        const std::string line(1000, 'x');
+        for (;;) {
+            std::fputs(line.c_str(), stderr);
+        }
+    }
+    close(ends[1]);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    close(ends[0]);
+    QVERIFY2(WIFEXITED(status), "the end stalled on a full pipe was not cut short");
+    QCOMPARE(WEXITSTATUS(status), 7);
+#else
+    QSKIP("needs a child process made by fork()");
+#endif
+}
+
+void PlatformTest::writeToAClosedConnectionEndsNothing()
+{
+#if defined(Q_OS_UNIX)
+    // Set up for a lost display, the program writes to a connection whose
+    // other end has gone (the display server's): the write fails, and the
+    // process lives on to end its own way.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        alarm(20);
+        std::signal(SIGPIPE, SIG_DFL);
+        EndPlainlyWhenDisplayIsLost();
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+            _exit(2);
+        }
+        close(ends[1]);
+        const char byte = 'x';
+        const bool failed = write(ends[0], &byte, 1) < 0 && errno == EPIPE;
+        _exit(failed ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), qPrintable(u"ended by signal %1"_s.arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
 #else
     QSKIP("needs a child process made by fork()");
 #endif

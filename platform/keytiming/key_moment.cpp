@@ -17,7 +17,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <deque>
+#include <iterator>
+#include <list>
 
 std::optional<DWORD> KeyMomentAt(std::optional<DWORD> stamp, DWORD now, std::optional<DWORD> pacedSwitchedOn)
 {
@@ -33,35 +34,25 @@ std::optional<DWORD> KeyMomentAt(std::optional<DWORD> stamp, DWORD now, std::opt
 
 namespace {
 
-// The moments decided for the latest key events. An event is known by its
-// address with its type and stamp, as a box opened on the way may see other
-// keys before this one's handlers run.
+// The moment decided for a key event. An event is known by its address with
+// its type and stamp. It is held while its catch-up runs, which may open a
+// box that sees other keys, and while its handlers run: however many keys
+// come in between, it is not forgotten before its handling ends.
 struct Decision
 {
+    quint64 number;
     const QInputEvent *event;
     QEvent::Type type;
     quint64 stamp;
     std::optional<DWORD> moment;
+    int holds = 0;
 };
 
 struct KeyTiming
 {
     KeyStampKeeper keeper;
-    // The keyboard's last key, so that the window and then the widget
-    // that get the same event keep it once. The window system hands each key
-    // on in an event at the same address, and two keys can bear the same
-    // stamp (a release and the auto-repeated press before it, two keys in one
-    // millisecond): each counts.
-    struct Seen
-    {
-        const QKeyEvent *event = nullptr;
-        QEvent::Type type = QEvent::None;
-        int key = 0;
-        quint32 scanCode = 0;
-        quint64 stamp = 0;
-        bool operator==(const Seen &) const = default;
-    } lastOriginal;
-    std::deque<Decision> decisions;
+    std::list<Decision> decisions;
+    quint64 lastDecision = 0;
     // The moment of the key event whose handler runs now, if it has one.
     std::optional<DWORD> handled;
 };
@@ -72,39 +63,89 @@ KeyTiming &timing()
     return state;
 }
 
-constexpr size_t mostDecisions = 16;
+// Decisions that nothing holds: keys that went to no handler of ours, or
+// whose handler is still to come. The latest of them are kept.
+constexpr size_t mostUnheld = 16;
 
-const Decision *decisionFor(const QInputEvent *event)
+Decision *decisionFor(const QInputEvent *event)
 {
-    const auto &decisions = timing().decisions;
+    auto &decisions = timing().decisions;
     const auto found = std::find_if(decisions.rbegin(), decisions.rend(), [event](const Decision &d) {
         return d.event == event && d.type == event->type() && d.stamp == event->timestamp();
     });
     return found == decisions.rend() ? nullptr : &*found;
 }
 
-// A key from the keyboard has its stamp kept while a screen reader is there;
-// its copy from the screen reader's bridge (not spontaneous, no stamp) gets
-// it back.
-void keepStamp(QKeyEvent *key)
+Decision *decisionNumbered(quint64 number)
+{
+    auto &decisions = timing().decisions;
+    const auto found =
+        std::find_if(decisions.begin(), decisions.end(), [number](const Decision &d) { return d.number == number; });
+    return found == decisions.end() ? nullptr : &*found;
+}
+
+void forgetUnheldBeyond(size_t kept)
+{
+    auto &decisions = timing().decisions;
+    size_t unheld = 0;
+    for (auto d = decisions.rbegin(); d != decisions.rend();) {
+        if (d->holds == 0 && ++unheld > kept) {
+            d = std::make_reverse_iterator(decisions.erase(std::next(d).base()));
+        } else {
+            ++d;
+        }
+    }
+}
+
+// Holds a decision for its scope; a decision that was forgotten meanwhile
+// (the window went) is let be.
+class DecisionHold
+{
+public:
+    explicit DecisionHold(quint64 number) : number(number)
+    {
+        if (Decision *d = decisionNumbered(number)) {
+            ++d->holds;
+        }
+    }
+    ~DecisionHold()
+    {
+        if (Decision *d = decisionNumbered(number)) {
+            --d->holds;
+        }
+    }
+    DecisionHold(const DecisionHold &) = delete;
+    DecisionHold &operator=(const DecisionHold &) = delete;
+
+private:
+    const quint64 number;
+};
+
+// A key from the keyboard is tagged at its window, before the screen
+// reader's bridge takes it, while a screen reader is there; the bridge's copy
+// of it (not spontaneous) gets its stamp back. The tag comes off before any
+// handler sees a key: the copy's at once, the original's at its widget, where
+// it comes when no bridge took it.
+void keepStamp(QKeyEvent *key, bool atWidget)
 {
     KeyTiming &state = timing();
+    if (KeyStampKeeper::Tagged(*key)) {
+        if (key->spontaneous()) {
+            state.keeper.Passed(*key);
+        } else if (const std::optional<quint64> stamp = state.keeper.StampOfCopy(*key);
+                   stamp && key->timestamp() == 0) {
+            key->setTimestamp(*stamp);
+        }
+        return;
+    }
     if (!QAccessible::isActive()) {
         if (!state.keeper.Empty()) {
             state.keeper.Clear();
         }
         return;
     }
-    if (key->spontaneous()) {
-        const KeyTiming::Seen original{key, key->type(), key->key(), key->nativeScanCode(), key->timestamp()};
-        if (key->timestamp() != 0 && original != state.lastOriginal) {
-            state.keeper.Original(*key, GetTickCount());
-            state.lastOriginal = original;
-        }
-    } else if (key->timestamp() == 0) {
-        if (const std::optional<quint64> stamp = state.keeper.StampOfCopy(*key, GetTickCount())) {
-            key->setTimestamp(*stamp);
-        }
+    if (!atWidget && key->spontaneous() && key->timestamp() != 0) {
+        state.keeper.Original(*key);
     }
 }
 
@@ -117,10 +158,11 @@ bool inputHook(void **data)
     case QEvent::KeyRelease:
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
             auto *key = static_cast<QKeyEvent *>(event);
-            keepStamp(key);
             // The window passes a key on to its widget, unless a filter
             // (the screen reader's bridge) takes it on the way.
-            if (receiver->isWidgetType()) {
+            const bool atWidget = receiver->isWidgetType();
+            keepStamp(key, atWidget);
+            if (atWidget) {
                 DecideKeyMoment(key);
             }
         }
@@ -147,11 +189,11 @@ std::optional<DWORD> DecideKeyMoment(const QInputEvent *event)
     }
     const DWORD now = GetTickCount();
     const std::optional<DWORD> moment = KeyMomentAt(StampOnTickCount(event->timestamp()), now, PacedSwitchedOn());
-    auto &decisions = timing().decisions;
-    decisions.push_back({event, event->type(), event->timestamp(), moment});
-    while (decisions.size() > mostDecisions) {
-        decisions.pop_front();
-    }
+    KeyTiming &state = timing();
+    const quint64 number = ++state.lastDecision;
+    state.decisions.push_back({number, event, event->type(), event->timestamp(), moment});
+    const DecisionHold catchingUp(number);
+    forgetUnheldBeyond(mostUnheld);
     CatchUpWithInput(moment.value_or(now));
     return moment;
 }
@@ -169,6 +211,10 @@ DWORD InputTickCount()
 KeyMoment::KeyMoment(const QKeyEvent *event) : saved(timing().handled)
 {
     const std::optional<DWORD> moment = DecideKeyMoment(event);
+    if (Decision *decision = decisionFor(event)) {
+        ++decision->holds;
+        held = decision->number;
+    }
     timing().handled = moment;
     // A box that the catch-up opened may have let the paced clocks tick on
     // before the key got here: they are brought back to the key's moment.
@@ -177,6 +223,13 @@ KeyMoment::KeyMoment(const QKeyEvent *event) : saved(timing().handled)
 
 KeyMoment::~KeyMoment()
 {
+    // Its handling has ended: the decision goes once nothing holds it.
+    auto &decisions = timing().decisions;
+    const auto decision =
+        std::find_if(decisions.begin(), decisions.end(), [this](const Decision &d) { return d.number == held; });
+    if (decision != decisions.end() && --decision->holds == 0) {
+        decisions.erase(decision);
+    }
     timing().handled = saved;
     if (!saved) {
         CatchUpAfterInput();
@@ -194,6 +247,5 @@ void ForgetKeyTiming()
 {
     KeyTiming &state = timing();
     state.keeper.Clear();
-    state.lastOriginal = {};
     state.decisions.clear();
 }

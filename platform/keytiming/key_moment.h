@@ -36,7 +36,10 @@ std::optional<DWORD> KeyMomentAt(std::optional<DWORD> stamp, DWORD now, std::opt
 // stamp, the tick count then and the paced timers as they stood; the paced
 // timers are brought up to it then. Asked again for the same event, it gives
 // the same moment, however late that is: a key whose handling waited for a
-// box still counts from its own moment.
+// box still counts from its own moment, however many keys were decided while
+// the box was open. A decision lasts until the handling of its key ends
+// (KeyMoment); of the keys that no handler of ours takes, the latest few
+// are remembered.
 std::optional<DWORD> DecideKeyMoment(const QInputEvent *event);
 
 // The moment of the key event whose handler runs now, if one does.
@@ -64,6 +67,8 @@ public:
 
 private:
     std::optional<DWORD> saved;
+    // The decision it holds (see DecideKeyMoment); 0 for none.
+    quint64 held = 0;
 };
 
 // Starts the input hook (once) and forgets what it kept when `form` goes:

@@ -34,10 +34,14 @@ std::optional<DWORD> WaylandStampOnTickCount(DWORD stamp, DWORD tickCountNow, DW
 
 DWORD WallClockToTickCount(qint64 tickCountNanoseconds, qint64 wallClockNanoseconds)
 {
-    // Rounded to the nearest millisecond, halves away from zero.
+    // Cut down to the whole millisecond at or below: a stamp is the wall
+    // clock's milliseconds cut down, and the sum of two parts cut down is at
+    // most the whole cut down, so a moved stamp is never after the tick count
+    // of its moment. Rounded up, it could land a millisecond ahead of the
+    // tick count and be taken for no stamp at all.
     const qint64 distance = tickCountNanoseconds - wallClockNanoseconds;
-    const qint64 half = distance < 0 ? -500'000 : 500'000;
-    return static_cast<DWORD>(static_cast<std::uint64_t>((distance + half) / 1'000'000));
+    const qint64 whole = distance / 1'000'000 - (distance % 1'000'000 < 0 ? 1 : 0);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(whole));
 }
 
 std::optional<DWORD> StampOnTickCount(quint64 stamp)

@@ -31,7 +31,8 @@ std::optional<DWORD> WaylandStampOnTickCount(DWORD stamp, DWORD tickCountNow, DW
 
 // The distance from the wall clock to the tick count's clock in whole
 // milliseconds, as a count to add on the wrapping 32-bit clock. Both clocks
-// are read at full precision and the distance is rounded once, so that it is
-// the same for every key while neither clock is set: two keys of one solve
-// are moved alike and keep their distance to the millisecond.
+// are read at full precision and the distance is cut down once to the whole
+// millisecond, so that it is the same for every key while neither clock is
+// set (two keys of one solve are moved alike and keep their distance to the
+// millisecond), and no moved stamp lands ahead of the tick count.
 DWORD WallClockToTickCount(qint64 tickCountNanoseconds, qint64 wallClockNanoseconds);

@@ -7,44 +7,69 @@
 
 namespace {
 
-// More keys than anyone types within the bridge's wait.
-constexpr size_t mostRecords = 32;
+// More keys than the bridge holds at once: it hands each on within its wait
+// of 100 ms for the screen reader. The oldest records beyond these are keys
+// the screen reader kept with no key after them yet.
+constexpr size_t mostRecords = 64;
+
+using ModifierBits = Qt::KeyboardModifiers::Int;
+
+quint32 tagOf(const QKeyEvent &key)
+{
+    return static_cast<quint32>(key.modifiers().toInt()) & KeyStampKeeper::TagBits;
+}
+
+Qt::KeyboardModifiers asModifiers(quint32 bits)
+{
+    return Qt::KeyboardModifiers::fromInt(static_cast<ModifierBits>(bits));
+}
 
 } // namespace
 
-bool KeyStampKeeper::Same(const Record &record, const QKeyEvent &key)
+static_assert((KeyStampKeeper::TagBits & static_cast<quint32>(Qt::KeyboardModifierMask)) == 0,
+              "the tag must use no bit of a modifier");
+
+bool KeyStampKeeper::Tagged(const QKeyEvent &key)
 {
-    return record.type == key.type() && record.key == key.key() && record.modifiers == key.modifiers() &&
-           record.scanCode == key.nativeScanCode() && record.virtualKey == key.nativeVirtualKey() &&
-           record.nativeModifiers == key.nativeModifiers() && record.text == key.text() &&
-           record.autoRepeat == key.isAutoRepeat();
+    return tagOf(key) != 0;
 }
 
-void KeyStampKeeper::dropOlderThan(DWORD now)
+void KeyStampKeeper::Original(QKeyEvent &key)
 {
-    while (!records.empty() && now - records.front().seenAt > CopyWithin) {
-        records.pop_front();
+    if (Tagged(key)) {
+        return;
     }
-}
-
-void KeyStampKeeper::Original(const QKeyEvent &key, DWORD now)
-{
-    dropOlderThan(now);
-    records.push_back({key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
-                       key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.timestamp(), now});
+    lastTag = lastTag % TagBits + 1;
+    key.setModifiers(key.modifiers() | asModifiers(lastTag));
+    records.push_back({lastTag, key.timestamp()});
     while (records.size() > mostRecords) {
         records.pop_front();
     }
 }
 
-std::optional<quint64> KeyStampKeeper::StampOfCopy(const QKeyEvent &copy, DWORD now)
+std::deque<KeyStampKeeper::Record>::iterator KeyStampKeeper::untag(QKeyEvent &key)
 {
-    dropOlderThan(now);
-    const auto original = std::find_if(records.begin(), records.end(), [&](const Record &r) { return Same(r, copy); });
+    const quint32 tag = tagOf(key);
+    key.setModifiers(key.modifiers() & ~asModifiers(TagBits));
+    return tag == 0 ? records.end()
+                    : std::find_if(records.begin(), records.end(), [tag](const Record &r) { return r.tag == tag; });
+}
+
+std::optional<quint64> KeyStampKeeper::StampOfCopy(QKeyEvent &copy)
+{
+    const auto original = untag(copy);
     if (original == records.end()) {
         return std::nullopt;
     }
     const quint64 stamp = original->stamp;
     records.erase(records.begin(), original + 1);
     return stamp;
+}
+
+void KeyStampKeeper::Passed(QKeyEvent &original)
+{
+    const auto record = untag(original);
+    if (record != records.end()) {
+        records.erase(record);
+    }
 }

@@ -10,7 +10,9 @@ runs on through the command, and each stop is the time between the X
 server's own stamps of the starting release and the stopping press, cut to
 hundredths as the program shows it, on the screen, in the accessible clock
 and in the list's new entry alike. In every third solve the program is
-frozen for 0.3 s as the stopping press comes in, and handles it late."""
+frozen for 0.3 s as the stopping press comes in, and handles it late. In the
+last solves the stopping press comes only 50 to 150 ms after the command's
+kept Space, the same key as it: it still counts from its own stamp."""
 
 import os
 import signal
@@ -36,14 +38,25 @@ SOLVES = (
     ("Alt+Space", 0.65, 0.45),
     ("Insert+Space", 0.50, 0.30),
     ("Alt+Space", 0.45, 0.60),
+    # The stop soon after the kept Space: the command's keys come closer.
+    ("Alt+Space", 0.40, 0.05),
+    ("Insert+Space", 0.35, 0.10),
+    ("Insert+Space", 0.50, 0.05),
+    ("Insert+Space", 0.45, 0.15),
+    ("Insert+Space", 0.30, 0.075),
+    ("Alt+Space", 0.40, 0.125),
 )
 MODIFIER = {"Insert+Space": "Insert", "Alt+Space": "Alt_L"}
 KEYSYMS = {"Insert": 0xFF63, "Alt_L": 0xFFE9, "Shift_L": 0xFFE1}
 SPACE = 0x20
 # Whether the stand-in keeps the modifier's own press and release.
 MODIFIER_KEPT = {"Insert+Space": True, "Alt+Space": False}
-# Time between the keys of one command (s).
+# Time between the keys of one command (s), at most; a quarter of the time
+# to the stop where that is less, so that the command has ended before it.
 KEY_GAP = 0.03
+# A stop sooner than this after the command's Space is checked only once it
+# has come: the checks that the command did nothing take longer (s).
+CHECKED_BEFORE_STOP = 0.3
 # Every this many solves the program is frozen this long (s) as the stopping
 # press comes.
 FROZEN_EVERY = 3
@@ -57,18 +70,18 @@ def clock_text(hundredths):
     return f"{hundredths // 6000:02d}:{hundredths // 100 % 60:02d}:{hundredths % 100:02d}"
 
 
-def command(desktop, name, space_at):
+def command(desktop, name, space_at, gap):
     """Sends the command, its Space pressed `space_at` seconds of server time
-    after the start; returns the server's stamps of its keys as (key name,
-    pressed, stamp)."""
+    after the start, its keys `gap` seconds apart; returns the server's stamps
+    of its keys as (key name, pressed, stamp)."""
     modifier = MODIFIER[name]
-    desktop.hold_until(space_at[0], space_at[1] - KEY_GAP)
+    desktop.hold_until(space_at[0], space_at[1] - gap)
     keys = [(modifier, True, desktop.key_down(modifier))]
     desktop.hold_until(space_at[0], space_at[1])
     keys.append(("space", True, desktop.key_down("space")))
-    desktop.hold_until(keys[-1][2], KEY_GAP)
+    desktop.hold_until(keys[-1][2], gap)
     keys.append(("space", False, desktop.key_up("space")))
-    desktop.hold_until(keys[-1][2], KEY_GAP)
+    desktop.hold_until(keys[-1][2], gap)
     keys.append((modifier, False, desktop.key_up(modifier)))
     return keys
 
@@ -108,23 +121,26 @@ def scenario(desktop):
             check(desktop.wait_for_lamps("idle", 3), f"solve {number}: the lamps did not go idle on the release")
             # The lamps show that the program has the release's copy: the
             # stand-in has heard it.
-            since = len(reader.heard())
-            keys = command(desktop, name, (start, to_command))
+            before_command = len(reader.heard())
+            keys = command(desktop, name, (start, to_command), min(KEY_GAP, to_stop / 4))
             kept_space = keys[1][2]
-            check_kept(reader.heard_since(since, len(keys)), number, name)
+            if to_stop >= CHECKED_BEFORE_STOP:
+                check_kept(reader.heard_since(before_command, len(keys)), number, name)
 
-            # The command did nothing: the clock runs on, nothing opened,
-            # nothing was added to the list.
-            desktop.hold_until(kept_space, max(BRIDGE_WAIT * 2, to_stop - 0.15))
-            check(clock_runs(desktop), f"solve {number}: the clock stopped at {name}: it shows {desktop.clock()}")
-            check(desktop.lamps() == "idle", f"solve {number}: {name} changed the lamps to {desktop.lamps()}")
-            check(not desktop.other_windows(), f"solve {number}: {name} opened {desktop.other_windows()}")
-            check(desktop.title() == harness.MAIN_TITLE,
-                  f"solve {number}: {name} retitled the window {desktop.title()!r}")
-            check(session_times.childCount == number - 1, f"solve {number}: {name} changed the list")
+                # The command did nothing: the clock runs on, nothing opened,
+                # nothing was added to the list.
+                desktop.hold_until(kept_space, max(BRIDGE_WAIT * 2, to_stop - 0.15))
+                check(clock_runs(desktop), f"solve {number}: the clock stopped at {name}: it shows {desktop.clock()}")
+                check(desktop.lamps() == "idle", f"solve {number}: {name} changed the lamps to {desktop.lamps()}")
+                check(not desktop.other_windows(), f"solve {number}: {name} opened {desktop.other_windows()}")
+                check(desktop.title() == harness.MAIN_TITLE,
+                      f"solve {number}: {name} retitled the window {desktop.title()!r}")
+                check(session_times.childCount == number - 1, f"solve {number}: {name} changed the list")
 
             desktop.hold_until(kept_space, to_stop)
-            since = len(reader.heard())
+            # Where the stop comes soon, the stand-in may not have heard the
+            # whole command yet: its keys come first.
+            since = before_command + len(keys)
             if number % FROZEN_EVERY == 0:
                 os.kill(desktop.app.pid, signal.SIGSTOP)
                 try:
@@ -137,6 +153,8 @@ def scenario(desktop):
             heard = reader.heard_since(since, 1)[:1]
             check([(key.keysym, key.pressed, key.kept) for key in heard] == [(SPACE, True, False)],
                   f"solve {number}: the stand-in heard the stopping press as {heard}")
+            if to_stop < CHECKED_BEFORE_STOP:
+                check_kept(reader.heard()[before_command:since], number, name)
             shown = desktop.read_clock()
             clock = named(window, "Clock")[0]
             check(clock == f"Clock: {atspi.spoken_time(shown)}", f"solve {number}: the screen shows {shown}, {clock}")
@@ -153,9 +171,10 @@ def scenario(desktop):
             # The program cuts the time to whole hundredths.
             expected = clock_text(interval // 10)
             frozen = ", frozen at the stop" if number % FROZEN_EVERY == 0 else ""
-            line = (f"solve {number}, {name} {kept_space - start} ms after the start{frozen}: the X server stamped the "
-                    f"starting release at {start} and the stopping press at {stop}, {interval} ms apart, "
-                    f"{expected}; the program showed {shown} ({entry!r})")
+            line = (f"solve {number}, {name} {kept_space - start} ms after the start{frozen}, the stop "
+                    f"{stop - kept_space} ms after its Space: the X server stamped the starting release at {start} "
+                    f"and the stopping press at {stop}, {interval} ms apart, {expected}; the program showed {shown} "
+                    f"({entry!r})")
             print(line)
             if shown != expected:
                 wrong.append(line)
