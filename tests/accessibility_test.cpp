@@ -134,6 +134,8 @@ private Q_SLOTS:
     void unchangedNamesAreNotTold();
     void enteringTheListReadsItsEntry();
     void listItemsOnlyForRowsVisited();
+    void clearedListTakesTheFocus_data();
+    void clearedListTakesTheFocus();
     void speaksTheMomentsOfASolve();
     void speaksTheTimeOut();
     void runningClockRaisesNoEvents();
@@ -504,6 +506,62 @@ void AccessibilityTest::listItemsOnlyForRowsVisited()
     QCOMPARE(count(QAccessible::TableModelChanged), 41);
     QCOMPARE(list->childCount(), 0);
     QVERIFY(!list->child(0));
+}
+
+void AccessibilityTest::clearedListTakesTheFocus_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("listFocused");
+    QTest::addColumn<bool>("listTold");
+
+    // With the list focused, the screen reader's focus is on the selected
+    // entry; when a new session takes it away, the focus is told on the
+    // list. Elsewhere, or with no entry selected, the reader's focus is
+    // where it was, and hearing of it again would be noise.
+    QTest::newRow("selected entry focused") << 2 << true << true;
+    QTest::newRow("list focused, already empty") << 0 << true << false;
+    QTest::newRow("stopwatch focused") << 2 << false << false;
+}
+
+void AccessibilityTest::clearedListTakesTheFocus()
+{
+    QFETCH(int, entries);
+    QFETCH(bool, listFocused);
+    QFETCH(bool, listTold);
+
+    FormFixture fixture;
+    fixture.start();
+    fixture.window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    for (int i = 0; i < entries; ++i) {
+        fixture.solve(1890 + i * 100);
+    }
+    TListBox *list = fixture.window().LBOX_ZEIT;
+    if (listFocused) {
+        list->SetFocus();
+    }
+    QCoreApplication::processEvents();
+    heard.clear();
+
+    // The new-session picture: a click leaves the focus where it is.
+    fixture.click(fixture.window().IM1);
+    QCoreApplication::processEvents();
+    QCOMPARE(list->Items()->Count(), 0);
+    QCOMPARE(list->hasFocus(), listFocused);
+
+    QStringList focused;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::Focus) {
+            focused.append(event.name);
+        }
+    }
+    QCOMPARE(focused, listTold ? QStringList{u"Session times"_s} : QStringList());
+    // What the reader reads then: the list, with no entry in it to focus.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(iface->childCount(), 0);
+    QVERIFY(!iface->focusChild());
+    QCOMPARE(iface->state().focused, listFocused);
+    QVERIFY(Spoken().contains(u"New session"_s));
 }
 
 void AccessibilityTest::speaksTheMomentsOfASolve()
