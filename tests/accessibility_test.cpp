@@ -13,6 +13,8 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,9 +30,14 @@ struct Heard
 };
 
 QList<Heard> heard;
+// A test's own look at each event as it comes, before it is recorded.
+std::function<void(QAccessibleEvent *)> watch;
 
 void Record(QAccessibleEvent *event)
 {
+    if (watch) {
+        watch(event);
+    }
     // Of an object that goes (Qt 6.11 tells of each widget as it is
     // destroyed), only what the bridge reads: whether it is still valid.
     QAccessibleInterface *iface = event->accessibleInterface();
@@ -131,6 +138,7 @@ private Q_SLOTS:
     void pictureButtonsPressLikeAClick();
     void pressesWaitForTheModalBox();
     void partsGoBeforeTheirForm();
+    void partsGoBeforeTheWindowCloses();
     void unchangedNamesAreNotTold();
     void enteringTheListReadsItsEntry();
     void listItemsOnlyForRowsVisited();
@@ -435,6 +443,45 @@ void AccessibilityTest::partsGoBeforeTheirForm()
         });
     }
     QCOMPARE(asked, 11);
+}
+
+void AccessibilityTest::partsGoBeforeTheWindowCloses()
+{
+    // A window still shown when the program ends is closed while it goes,
+    // after the form's own part of it has gone, and Qt tells the screen
+    // reader that its controls hide. Whatever the reader then asks of the painted
+    // parts (Qt's bridge finds an object by its id) finds nothing: a part
+    // left over would be read through a form whose members are destroyed.
+    std::vector<QAccessible::Id> parts;
+    int hidden = 0;
+    int found = 0;
+    {
+        FormFixture fixture;
+        fixture.start();
+        TForm1 *form = &fixture.window();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QAccessibleInterface *tree = Tree(form);
+        for (int i = 0; i < tree->childCount(); ++i) {
+            if (!tree->child(i)->object() && tree->child(i)->role() != QAccessible::Notification) {
+                parts.push_back(QAccessible::uniqueId(tree->child(i)));
+            }
+        }
+        QCOMPARE(parts.size(), size_t(11));
+        const QObject *stopwatch = form->BTN_START;
+        watch = [&, stopwatch](QAccessibleEvent *event) {
+            if (event->type() != QAccessible::ObjectHide || event->object() != stopwatch) {
+                return;
+            }
+            ++hidden;
+            for (const QAccessible::Id id : parts) {
+                found += QAccessible::accessibleInterface(id) ? 1 : 0;
+            }
+        };
+    }
+    watch = nullptr;
+    QVERIFY(hidden > 0);
+    QCOMPARE(found, 0);
 }
 
 void AccessibilityTest::unchangedNamesAreNotTold()
