@@ -591,9 +591,12 @@ void AccessibleListCleared(TListBox *list, bool hadSelection)
     iface->Forget();
     // The entry that had the focus is gone. Told nothing, a screen reader
     // keeps its focus on an object that no longer exists and reads nothing
-    // more until the focus leaves the list (Orca 43 did so; Qt 6.4's bridge
-    // passes no word of the reset at all). The focus is on the list, now
-    // empty, and the reader reads it ("Session times. list.").
+    // more until the focus leaves the list: Orca 43 and 48 both did so (Qt
+    // 6.4's bridge passes no word of the reset; newer ones pass a model
+    // change, to which Orca 48 does not listen). The focus is on the list, now
+    // empty, and the reader reads it: "Session times. list." (Orca 48 names
+    // the window first, as it does whenever the focus comes from an object
+    // that is gone.)
     if (hadSelection && list->hasFocus()) {
         Tell(iface, QAccessible::Focus);
     }
