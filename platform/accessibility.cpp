@@ -579,13 +579,26 @@ void AccessibleListAdded(TListBox *list, int index)
     }
 }
 
-void AccessibleListCleared(TListBox *list)
+void AccessibleListCleared(TListBox *list, bool hadSelection)
 {
     if (!QAccessible::isActive()) {
         return;
     }
-    if (ListBoxAccessible *iface = ListInterface(list)) {
-        iface->Forget();
+    ListBoxAccessible *iface = ListInterface(list);
+    if (!iface) {
+        return;
+    }
+    iface->Forget();
+    // The entry that had the focus is gone. Told nothing, a screen reader
+    // keeps its focus on an object that no longer exists and reads nothing
+    // more until the focus leaves the list: Orca 43 and 48 both did so (Qt
+    // 6.4's bridge passes no word of the reset; newer ones pass a model
+    // change, to which Orca 48 does not listen). The focus is on the list, now
+    // empty, and the reader reads it: "Session times. list." (Orca 48 names
+    // the window first, as it does whenever the focus comes from an object
+    // that is gone.)
+    if (hadSelection && list->hasFocus()) {
+        Tell(iface, QAccessible::Focus);
     }
 }
 

@@ -45,8 +45,10 @@ void AccessiblePartsGone(TForm *form);
 void AccessiblePartChanged(TForm *form, int part);
 
 // The list box's entries changed: one added at the end, or all removed.
+// With the list focused, the selected entry had the screen reader's focus:
+// when it goes, the focus is told on the list itself.
 void AccessibleListAdded(TListBox *list, int index);
-void AccessibleListCleared(TListBox *list);
+void AccessibleListCleared(TListBox *list, bool hadSelection);
 // The selected entry moved: with the list focused, the entry is told
 // selected and takes the focus; an unfocused list tells nothing.
 void AccessibleListSelected(TListBox *list, int index);

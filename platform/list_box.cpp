@@ -38,10 +38,11 @@ QString TStrings::Strings(int index) const
 
 void TStrings::Clear()
 {
-    AccessibleListCleared(list);
+    const bool hadSelection = list->ItemIndex() >= 0;
     texts.clear();
     list->SetItemIndex(-1);
     list->itemsChanged();
+    AccessibleListCleared(list, hadSelection);
 }
 
 TListBox::TListBox(TForm *owner) : QAbstractScrollArea(owner), TWinControl(this)

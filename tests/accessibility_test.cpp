@@ -13,6 +13,8 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,9 +30,14 @@ struct Heard
 };
 
 QList<Heard> heard;
+// A test's own look at each event as it comes, before it is recorded.
+std::function<void(QAccessibleEvent *)> watch;
 
 void Record(QAccessibleEvent *event)
 {
+    if (watch) {
+        watch(event);
+    }
     // Of an object that goes (Qt 6.11 tells of each widget as it is
     // destroyed), only what the bridge reads: whether it is still valid.
     QAccessibleInterface *iface = event->accessibleInterface();
@@ -131,9 +138,12 @@ private Q_SLOTS:
     void pictureButtonsPressLikeAClick();
     void pressesWaitForTheModalBox();
     void partsGoBeforeTheirForm();
+    void partsGoBeforeTheWindowCloses();
     void unchangedNamesAreNotTold();
     void enteringTheListReadsItsEntry();
     void listItemsOnlyForRowsVisited();
+    void clearedListTakesTheFocus_data();
+    void clearedListTakesTheFocus();
     void speaksTheMomentsOfASolve();
     void speaksTheTimeOut();
     void runningClockRaisesNoEvents();
@@ -435,6 +445,45 @@ void AccessibilityTest::partsGoBeforeTheirForm()
     QCOMPARE(asked, 11);
 }
 
+void AccessibilityTest::partsGoBeforeTheWindowCloses()
+{
+    // A window still shown when the program ends is closed while it goes,
+    // after the form's own part of it has gone, and Qt tells the screen
+    // reader that its controls hide. Whatever the reader then asks of the painted
+    // parts (Qt's bridge finds an object by its id) finds nothing: a part
+    // left over would be read through a form whose members are destroyed.
+    std::vector<QAccessible::Id> parts;
+    int hidden = 0;
+    int found = 0;
+    {
+        FormFixture fixture;
+        fixture.start();
+        TForm1 *form = &fixture.window();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QAccessibleInterface *tree = Tree(form);
+        for (int i = 0; i < tree->childCount(); ++i) {
+            if (!tree->child(i)->object() && tree->child(i)->role() != QAccessible::Notification) {
+                parts.push_back(QAccessible::uniqueId(tree->child(i)));
+            }
+        }
+        QCOMPARE(parts.size(), size_t(11));
+        const QObject *stopwatch = form->BTN_START;
+        watch = [&, stopwatch](QAccessibleEvent *event) {
+            if (event->type() != QAccessible::ObjectHide || event->object() != stopwatch) {
+                return;
+            }
+            ++hidden;
+            for (const QAccessible::Id id : parts) {
+                found += QAccessible::accessibleInterface(id) ? 1 : 0;
+            }
+        };
+    }
+    watch = nullptr;
+    QVERIFY(hidden > 0);
+    QCOMPARE(found, 0);
+}
+
 void AccessibilityTest::unchangedNamesAreNotTold()
 {
     // A new session gives the window its title back; the report that
@@ -504,6 +553,62 @@ void AccessibilityTest::listItemsOnlyForRowsVisited()
     QCOMPARE(count(QAccessible::TableModelChanged), 41);
     QCOMPARE(list->childCount(), 0);
     QVERIFY(!list->child(0));
+}
+
+void AccessibilityTest::clearedListTakesTheFocus_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("listFocused");
+    QTest::addColumn<bool>("listTold");
+
+    // With the list focused, the screen reader's focus is on the selected
+    // entry; when a new session takes it away, the focus is told on the
+    // list. Elsewhere, or with no entry selected, the reader's focus is
+    // where it was, and hearing of it again would be noise.
+    QTest::newRow("selected entry focused") << 2 << true << true;
+    QTest::newRow("list focused, already empty") << 0 << true << false;
+    QTest::newRow("stopwatch focused") << 2 << false << false;
+}
+
+void AccessibilityTest::clearedListTakesTheFocus()
+{
+    QFETCH(int, entries);
+    QFETCH(bool, listFocused);
+    QFETCH(bool, listTold);
+
+    FormFixture fixture;
+    fixture.start();
+    fixture.window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    for (int i = 0; i < entries; ++i) {
+        fixture.solve(1890 + i * 100);
+    }
+    TListBox *list = fixture.window().LBOX_ZEIT;
+    if (listFocused) {
+        list->SetFocus();
+    }
+    QCoreApplication::processEvents();
+    heard.clear();
+
+    // The new-session picture: a click leaves the focus where it is.
+    fixture.click(fixture.window().IM1);
+    QCoreApplication::processEvents();
+    QCOMPARE(list->Items()->Count(), 0);
+    QCOMPARE(list->hasFocus(), listFocused);
+
+    QStringList focused;
+    for (const Heard &event : heard) {
+        if (event.type == QAccessible::Focus) {
+            focused.append(event.name);
+        }
+    }
+    QCOMPARE(focused, listTold ? QStringList{u"Session times"_s} : QStringList());
+    // What the reader reads then: the list, with no entry in it to focus.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(iface->childCount(), 0);
+    QVERIFY(!iface->focusChild());
+    QCOMPARE(iface->state().focused, listFocused);
+    QVERIFY(Spoken().contains(u"New session"_s));
 }
 
 void AccessibilityTest::speaksTheMomentsOfASolve()
