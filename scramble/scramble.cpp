@@ -2,9 +2,9 @@
 // ALGClick, the scramble generator's one operation. The scramble lives only
 // in the caption of LB_ZUEGE: the generator reads it back from there before
 // every draw, for its length and last face.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "turns.h"
+#include "scramble/turns/turns.h"
 
 void TForm1::ALGClick(TObject *)
 {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Accepting a stopped time: into the list, records up to date, the stopwatch
 // back to idle with a new scramble.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,9 +2,9 @@
 // Session commands: the picture buttons Reset, Discard, Pop and Edit, which
 // press in while the left mouse button holds them and act on its release, and
 // the keys Z (new session) and T (time query).
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 using namespace Qt::StringLiterals;
 

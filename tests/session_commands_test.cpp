@@ -4,7 +4,7 @@
 // modifiers held; and the picture buttons under every mix of mouse buttons,
 // thumb buttons and wheel included.
 #include "session_script.h"
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 #include <tuple>
 

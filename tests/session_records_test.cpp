@@ -4,7 +4,7 @@
 // with the list, the session best, the personal best, the count of cubes,
 // the selection and the title after every step.
 #include "session_script.h"
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 #include <initializer_list>
 #include <utility>

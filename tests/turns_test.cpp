@@ -4,7 +4,7 @@
 // shape of a whole scramble, one seed one scramble, and every allowed turn
 // equally likely.
 #include "scramble_checks.h"
-#include "turns.h"
+#include "scramble/turns/turns.h"
 
 #include <QHash>
 #include <QSet>

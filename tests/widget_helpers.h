@@ -5,7 +5,7 @@
 // visitor of the modal boxes a handler opens.
 #pragma once
 
-#include "forms.h"
+#include "platform/controls/application.h"
 
 #include <QApplication>
 #include <QCoreApplication>

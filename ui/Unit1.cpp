@@ -2,9 +2,9 @@
 // TForm1's controls, made from one table in creation order. Creation order
 // is stacking order: labels and pictures made later are drawn over earlier
 // ones, and every windowed control lies above all of them.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "picture_file.h"
+#include "platform/controls/picture_file.h"
 
 #include <QIcon>
 #include <QImage>

@@ -6,8 +6,8 @@
 // scramble in scramble/, the window's own start-up here.
 #pragma once
 
-#include "controls.h"
-#include "forms.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/application.h"
 
 class TForm1 : public TForm
 {

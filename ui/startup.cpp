@@ -2,9 +2,9 @@
 // The window's start-up: the clock font from beside the executable and the
 // first scramble before the window is first drawn; a click on bare
 // background gives the keys back to the stopwatch.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "font_table.h"
+#include "platform/controls/font_table.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The types of the event handlers that controls call, and Dispatch, which
+// runs each of them so that an error in one handler does not end the
+// program.
+#pragma once
+
+#include "platform/runtime/sysutils.h"
+
+#include <QObject>
+
+#include <functional>
+
+enum class TMouseButton
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};
+using enum TMouseButton;
+
+// Modifier keys and mouse buttons held during an event.
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1;
+constexpr TShiftState ssAlt = 2;
+constexpr TShiftState ssCtrl = 4;
+constexpr TShiftState ssLeft = 8;
+constexpr TShiftState ssRight = 16;
+constexpr TShiftState ssMiddle = 32;
+constexpr TShiftState ssDouble = 64;
+
+using TObject = QObject;
+using TNotifyEvent = std::function<void(TObject *Sender)>;
+using TKeyEvent = std::function<void(TObject *Sender, WORD &Key, TShiftState Shift)>;
+using TMouseEvent = std::function<void(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+
+// Runs one event handler. An error that escapes it is shown in the error box
+// and the program goes on with the next event.
+void Dispatch(const std::function<void()> &handler);
