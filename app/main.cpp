@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
-#include "ui/Unit1.h"
 #include "platform/lifecycle/bounded_end.h"
 #include "platform/lifecycle/command_line.h"
 #include "platform/lifecycle/desktop_identity.h"
 #include "platform/lifecycle/display_loss.h"
 #include "platform/lifecycle/font_warmup.h"
 #include "platform/lifecycle/x11_display.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 

@@ -16,12 +16,12 @@ void TForm1::AcceptSolve()
     ClearClockDisplay();
     ResetStartSignal();
     BTN_START->SetCaption(u"START"_s);
-    ALGClick(this);
+    NewScramble();
     LB_CUBES->SetCaption(IntToStr(LBOX_ZEIT->Items()->Count() - PopCount));
     UpdateRecords();
     LBOX_ZEIT->SetItemIndex(LBOX_ZEIT->Items()->Count() - 1);
     if (LBOX_ZEIT->Items()->Count() > 11) {
-        ReportExtremes();
+        ReportLastTwelve();
     }
 
     Announce(this, [&]() -> QString {

@@ -72,7 +72,7 @@ void TForm1::IM1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
     PopOut(IM1);
     if (ButtonActs(Button)) {
         NewSession();
-        ALGClick(this);
+        NewScramble();
     }
 }
 
@@ -86,7 +86,7 @@ void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
     PopOut(IM_D1);
     if (ButtonActs(Button)) {
         AbandonAttempt();
-        ALGClick(this);
+        NewScramble();
         Announce(this, u"Attempt discarded"_s);
     }
 }
@@ -103,7 +103,7 @@ void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
         LBOX_ZEIT->Items()->Add(PopEntry);
         PopCount = PopCount + 1;
         AbandonAttempt();
-        ALGClick(this);
+        NewScramble();
         Announce(this, u"POP added to the list"_s);
     }
 }

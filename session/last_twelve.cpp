@@ -8,7 +8,7 @@ namespace {
 constexpr int WindowSize = 12;
 }
 
-void TForm1::ReportExtremes()
+void TForm1::ReportLastTwelve()
 {
     TStrings *items = LBOX_ZEIT->Items();
     const int count = items->Count();

@@ -4,14 +4,15 @@
 // hand and let the timers tick on that virtual time; one smoke test of the
 // real timer and the few about the real modal box run the event loop for a
 // bounded time instead.
-#include "platform/lifecycle/bounded_end.h"
-#include "stopwatch/clock/clock.h"
 #include "platform/controls/application.h"
+#include "platform/controls/controls.h"
 #include "platform/input/key_moment.h"
 #include "platform/input/stamp_clock.h"
-#include "widget_helpers.h"
-#include "platform/lifecycle/x11_display.h"
 #include "platform/input/x11_keyboard.h"
+#include "platform/lifecycle/bounded_end.h"
+#include "platform/lifecycle/x11_display.h"
+#include "stopwatch/clock/clock.h"
+#include "widget_helpers.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/controls/application.h"
+#include "platform/controls/controls.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -214,6 +214,7 @@ QIcon applicationIcon()
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
     setObjectName(u"Form1"_s);
+    InstallAccessibility();
     createControls();
     DescribeForScreenReaders();
     SetCaption(u"Velantropic Timer"_s);

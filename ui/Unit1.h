@@ -6,8 +6,9 @@
 // scramble in scramble/, the window's own start-up here.
 #pragma once
 
-#include "platform/controls/controls.h"
+#include "platform/accessibility/accessibility.h"
 #include "platform/controls/application.h"
+#include "platform/controls/controls.h"
 
 class TForm1 : public TForm
 {
@@ -119,8 +120,11 @@ public:
     void AcceptSolve();
     void UpdateRecords();
 
-    // Fastest and slowest of the last twelve (session/extremes.cpp).
-    void ReportExtremes();
+    // Fastest and slowest of the last twelve (session/last_twelve.cpp).
+    void ReportLastTwelve();
+
+    // The scramble (scramble/scramble.cpp): a new one in LB_ZUEGE.
+    void NewScramble();
 
     // Session commands (session/commands.cpp).
     void AbandonAttempt();

@@ -13,7 +13,7 @@ void TForm1::FormShow(TObject *)
     const QString fontPath = ExtractFilePath(ParamStr(0)) + u"dig.TTF"_s;
     AddFontResourceA(fontPath);
     SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
-    ALGClick(this);
+    NewScramble();
 }
 
 void TForm1::Image1Click(TObject *)

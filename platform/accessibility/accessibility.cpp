@@ -6,8 +6,8 @@
 // assistive technology is active, so none of this runs without one.
 #include "platform/accessibility/accessibility.h"
 
-#include "platform/controls/form.h"
 #include "platform/controls/application.h"
+#include "platform/controls/form.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/windowed_controls.h"
 
@@ -535,18 +535,7 @@ ListBoxAccessible *ListInterface(TListBox *list)
     return dynamic_cast<ListBoxAccessible *>(QAccessible::queryAccessibleInterface(list));
 }
 
-} // namespace
-
-void InstallAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-void AccessiblePartChanged(TForm *form, int part)
+void PartChanged(TForm *form, int part)
 {
     if (!QAccessible::isActive()) {
         return;
@@ -557,14 +546,14 @@ void AccessiblePartChanged(TForm *form, int part)
     }
 }
 
-void AccessiblePartsGone(TForm *form)
+void PartsGone(TForm *form)
 {
     if (FormAccessible *iface = FormAccessible::Of(form)) {
         iface->ForgetParts();
     }
 }
 
-void AccessibleListAdded(TListBox *list, int index)
+void ListAdded(TListBox *list, int index)
 {
     if (!QAccessible::isActive()) {
         return;
@@ -579,7 +568,7 @@ void AccessibleListAdded(TListBox *list, int index)
     }
 }
 
-void AccessibleListCleared(TListBox *list)
+void ListCleared(TListBox *list)
 {
     if (!QAccessible::isActive()) {
         return;
@@ -589,7 +578,7 @@ void AccessibleListCleared(TListBox *list)
     }
 }
 
-void AccessibleListSelected(TListBox *list, int index)
+void ListSelected(TListBox *list, int index)
 {
     // A list without the focus is read with its selected entry when the
     // reader comes to it: its item is not made before.
@@ -603,6 +592,22 @@ void AccessibleListSelected(TListBox *list, int index)
     }
     Tell(item, QAccessible::Selection);
     Tell(item, QAccessible::Focus);
+}
+
+} // namespace
+
+void InstallAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeInterface);
+        SetAccessibilityHooks({.partsGone = PartsGone,
+                               .partChanged = PartChanged,
+                               .listAdded = ListAdded,
+                               .listCleared = ListCleared,
+                               .listSelected = ListSelected});
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void Announce(TForm *form, const QString &message)

@@ -3,6 +3,7 @@
 #include "platform/controls/application.h"
 
 #include "platform/controls/fixed_frame.h"
+#include "platform/controls/form.h"
 #include "platform/input/x11_keyboard.h"
 
 #include <QApplication>
@@ -12,8 +13,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>

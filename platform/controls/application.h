@@ -2,10 +2,15 @@
 // The application object and the message boxes.
 #pragma once
 
-#include "platform/controls/controls.h"
+#include "platform/runtime/sysutils.h"
+
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TForm;
 
 // A box the program showed: tests install an observer in place of the real
 // modal box.

@@ -12,10 +12,10 @@
 #pragma once
 
 #include "platform/controls/colors_fonts.h"
-#include "platform/controls/handlers.h"
 #include "platform/controls/form.h"
 #include "platform/controls/graphic_controls.h"
-#include "platform/input/key_codes.h"
+#include "platform/controls/handlers.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/timers.h"
 #include "platform/controls/windowed_controls.h"
+#include "platform/input/key_codes.h"

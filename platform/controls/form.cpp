@@ -5,9 +5,9 @@
 #include "platform/controls/form.h"
 
 #include "platform/controls/fixed_frame.h"
-#include "platform/input/key_codes.h"
 #include "platform/controls/large_glyphs.h"
 #include "platform/controls/windowed_controls.h"
+#include "platform/input/key_codes.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -28,7 +28,6 @@ TForm::TForm(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(formFont.ToQFont());
     GuardFixedFrame(this);
-    InstallAccessibility();
     InstallKeyTiming(this);
 }
 

@@ -3,10 +3,10 @@
 // graphic controls and routes the mouse to them.
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/controls/accessibility_hooks.h"
 #include "platform/controls/colors_fonts.h"
-#include "platform/controls/handlers.h"
 #include "platform/controls/graphic_controls.h"
+#include "platform/controls/handlers.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 // needed; the form does the painting.
 #include "platform/controls/graphic_controls.h"
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/controls/accessibility_hooks.h"
 #include "platform/controls/form.h"
 #include "platform/controls/large_glyphs.h"
 

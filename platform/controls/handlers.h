@@ -4,29 +4,12 @@
 // program.
 #pragma once
 
+#include "platform/input/key_codes.h"
 #include "platform/runtime/sysutils.h"
 
 #include <QObject>
 
 #include <functional>
-
-enum class TMouseButton
-{
-    mbLeft,
-    mbRight,
-    mbMiddle
-};
-using enum TMouseButton;
-
-// Modifier keys and mouse buttons held during an event.
-using TShiftState = unsigned;
-constexpr TShiftState ssShift = 1;
-constexpr TShiftState ssAlt = 2;
-constexpr TShiftState ssCtrl = 4;
-constexpr TShiftState ssLeft = 8;
-constexpr TShiftState ssRight = 16;
-constexpr TShiftState ssMiddle = 32;
-constexpr TShiftState ssDouble = 64;
 
 using TObject = QObject;
 using TNotifyEvent = std::function<void(TObject *Sender)>;

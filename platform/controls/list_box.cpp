@@ -3,7 +3,7 @@
 // cost does not grow with the number of entries.
 #include "platform/controls/list_box.h"
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/controls/accessibility_hooks.h"
 #include "platform/controls/form.h"
 #include "platform/runtime/sysutils.h"
 

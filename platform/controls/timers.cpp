@@ -39,7 +39,7 @@ TTimer::TTimer(QObject *owner) : QObject(owner)
 
 TTimer::~TTimer()
 {
-    PacedClockRunning(this, false);
+    SetPacedClockRunning(this, false);
     auto &timers = allTimers();
     timers.erase(std::find(timers.begin(), timers.end(), this));
 }
@@ -66,7 +66,7 @@ void TTimer::SetEnabled(bool value)
     } else {
         armed = false;
         wakeUp.stop();
-        PacedClockRunning(this, false);
+        SetPacedClockRunning(this, false);
     }
 }
 
@@ -87,7 +87,7 @@ void TTimer::start()
     switchedOn = HandledKeyMoment().value_or(startedAt);
     lastReading = switchedOn;
     nextDue = startedAt + pace();
-    PacedClockRunning(this, paced());
+    SetPacedClockRunning(this, paced());
     arm();
 }
 

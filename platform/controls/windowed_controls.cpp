@@ -4,8 +4,8 @@
 #include "platform/controls/windowed_controls.h"
 
 #include "platform/controls/form.h"
-#include "platform/input/key_moment.h"
 #include "platform/input/key_codes.h"
+#include "platform/input/key_moment.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -88,7 +88,7 @@ void TButton::paintEvent(QPaintEvent *)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    const KeyMoment moment(event);
+    const HandledKeyScope moment(event);
     WORD key = VirtualKeyOf(*event);
     if (OnKeyDown) {
         Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
@@ -98,7 +98,7 @@ void TButton::keyPressEvent(QKeyEvent *event)
 
 void TButton::keyReleaseEvent(QKeyEvent *event)
 {
-    const KeyMoment moment(event);
+    const HandledKeyScope moment(event);
     // The keyboard's auto-repeat is a run of key-downs; a release that only
     // stands between two repeats is no release.
     if (!event->isAutoRepeat() && OnKeyUp) {

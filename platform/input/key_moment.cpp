@@ -166,7 +166,7 @@ DWORD InputTickCount()
     return timing().handled.value_or(GetTickCount());
 }
 
-KeyMoment::KeyMoment(const QKeyEvent *event) : saved(timing().handled)
+HandledKeyScope::HandledKeyScope(const QKeyEvent *event) : saved(timing().handled)
 {
     const std::optional<DWORD> moment = DecideKeyMoment(event);
     timing().handled = moment;
@@ -175,7 +175,7 @@ KeyMoment::KeyMoment(const QKeyEvent *event) : saved(timing().handled)
     CatchUpWithInput(moment.value_or(GetTickCount()));
 }
 
-KeyMoment::~KeyMoment()
+HandledKeyScope::~HandledKeyScope()
 {
     timing().handled = saved;
     if (!saved) {

@@ -5,6 +5,7 @@
 // with the key before it is handled, all read that one moment.
 #pragma once
 
+#include "platform/input/stamp_clock.h"
 #include "platform/runtime/sysutils.h"
 
 #include <optional>
@@ -12,17 +13,6 @@
 class QInputEvent;
 class QKeyEvent;
 class QObject;
-
-// How old a key's time stamp may be and still say when its key went down or
-// came up: a key handled later than this counts when it is handled.
-inline constexpr DWORD KeyStampLifetime = 1000;
-
-// The stamp lies within the lifetime before `now`. On the wrapping count a
-// stamp ahead of now is older than any.
-constexpr bool WithinKeyStampLifetime(DWORD stamp, DWORD now)
-{
-    return now - stamp <= KeyStampLifetime;
-}
 
 // The rule for a key's moment. `stamp` is the key's time stamp on the tick
 // count's clock, if it has one there. The stamp counts where it is within its
@@ -54,13 +44,13 @@ DWORD InputTickCount();
 // one ends, a paced timer whose tick for the key stood for a moment before
 // its previous tick gets a tick for now, before anything is drawn, so a
 // running clock never shows an earlier time than it has shown.
-class KeyMoment
+class HandledKeyScope
 {
 public:
-    explicit KeyMoment(const QKeyEvent *event);
-    ~KeyMoment();
-    KeyMoment(const KeyMoment &) = delete;
-    KeyMoment &operator=(const KeyMoment &) = delete;
+    explicit HandledKeyScope(const QKeyEvent *event);
+    ~HandledKeyScope();
+    HandledKeyScope(const HandledKeyScope &) = delete;
+    HandledKeyScope &operator=(const HandledKeyScope &) = delete;
 
 private:
     std::optional<DWORD> saved;

@@ -27,7 +27,7 @@ template <typename Each> void forEachRunning(Each each)
 
 } // namespace
 
-void PacedClockRunning(PacedClock *clock, bool isRunning)
+void SetPacedClockRunning(PacedClock *clock, bool isRunning)
 {
     auto &clocks = running();
     const auto found = std::find(clocks.begin(), clocks.end(), clock);

@@ -29,7 +29,7 @@ protected:
 };
 
 // A paced clock runs (true) or has stopped (false).
-void PacedClockRunning(PacedClock *clock, bool running);
+void SetPacedClockRunning(PacedClock *clock, bool running);
 
 // The latest moment a running paced clock was switched on, while one runs.
 std::optional<DWORD> PacedSwitchedOn();

@@ -4,8 +4,6 @@
 // time of wl_keyboard.key on Wayland, milliseconds in 32 bits either way.
 #include "platform/input/stamp_clock.h"
 
-#include "platform/input/key_moment.h"
-
 #include <QGuiApplication>
 
 #include <chrono>

@@ -9,6 +9,17 @@
 
 #include <optional>
 
+// How old a key's time stamp may be and still say when its key went down or
+// came up: a key handled later than this counts when it is handled.
+inline constexpr DWORD KeyStampLifetime = 1000;
+
+// The stamp lies within the lifetime before `now`. On the wrapping count a
+// stamp ahead of now is older than any.
+constexpr bool WithinKeyStampLifetime(DWORD stamp, DWORD now)
+{
+    return now - stamp <= KeyStampLifetime;
+}
+
 // The display server stamps input on the tick count's clock: an X server on
 // Linux, whose time is CLOCK_MONOTONIC in milliseconds cut to 32 bits (a
 // remote server's clock is another one: its stamps fall outside the stamp
