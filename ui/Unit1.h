@@ -145,6 +145,11 @@ private:
 
 extern TForm1 *Form1;
 
+// Gives a picture button its pressed look around its mouse handlers
+// (session/commands.cpp): hidden while the left button holds it, shown
+// again at any release.
+void BindPressedLook(TImage *picture);
+
 // Variables of the unit: the tick bases of the running clock and the number
 // of "POP" entries in the session list. All start at 0.
 extern DWORD TickBaseHundredths;
