@@ -2,7 +2,7 @@
 // The fastest and slowest of the last twelve list entries in the title:
 // which entries form the window, "POP" entries inside it, minutes past 99,
 // when the report appears and what takes it away again. Ties among a window's
-// entries are timelist_test's.
+// entries are time_entries_test's.
 #include "session_script.h"
 
 using namespace Qt::StringLiterals;
