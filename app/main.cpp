@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kronolux: a timer for speed-solving the 3x3x3 cube.
-#include "Unit1.h"
-#include "bounded_end.h"
-#include "command_line.h"
-#include "desktop_identity.h"
-#include "display_loss.h"
-#include "font_warmup.h"
-#include "x11_display.h"
+#include "platform/lifecycle/bounded_end.h"
+#include "platform/lifecycle/command_line.h"
+#include "platform/lifecycle/desktop_identity.h"
+#include "platform/lifecycle/display_loss.h"
+#include "platform/lifecycle/font_warmup.h"
+#include "platform/lifecycle/x11_display.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 

@@ -13,8 +13,6 @@ of a few 10 s stretches, taken turn about.
     /usr/bin/python3 bench/clock_cost.py BIN_DIR OUT.json [--seconds S] [--rounds N]
 """
 
-import argparse
-import json
 import os
 import shutil
 import statistics
@@ -130,17 +128,7 @@ def measure(bin_dir, seconds, rounds):
     return result
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bin_dir")
-    parser.add_argument("out")
-    parser.add_argument("--seconds", type=float, default=10)
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
-    result = measure(args.bin_dir, args.seconds, args.rounds)
-    result["machine"] = xb.machine()
-    with open(args.out, "w") as f:
-        json.dump(result, f, indent=2)
+def report(result):
     for name in ("kronolux_idle", "kronolux_running", "kronometer_idle", "kronometer_running", "bare_timer"):
         p, x = result[name]["program"], result[name]["xserver"]
         print(f"{name:20s} CPU {p['cpu_percent']:5.2f} %  wake-ups {p['wakeups_per_s']:7.1f}/s   "
@@ -149,4 +137,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    xb.run_cost_benchmark(__doc__, measure, report)

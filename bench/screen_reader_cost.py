@@ -12,8 +12,6 @@ time stamps of the starting release and the stopping press.
     /usr/bin/python3 bench/screen_reader_cost.py BIN_DIR OUT.json [--seconds S] [--rounds N]
 """
 
-import argparse
-import json
 import os
 import statistics
 import sys
@@ -111,17 +109,7 @@ def measure(bin_dir, seconds, rounds):
     return result
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bin_dir")
-    parser.add_argument("out")
-    parser.add_argument("--seconds", type=float, default=10)
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
-    result = measure(args.bin_dir, args.seconds, args.rounds)
-    result["machine"] = xb.machine()
-    with open(args.out, "w") as f:
-        json.dump(result, f, indent=2)
+def report(result):
     for name in ("without", "with"):
         r = result[name]
         print(f"{name:8s} a listener: CPU {r['cpu_percent']['median']:5.2f} % {r['cpu_percent']['runs']}  "
@@ -132,4 +120,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    xb.run_cost_benchmark(__doc__, measure, report)

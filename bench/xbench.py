@@ -6,6 +6,8 @@ benchmarks run it, the CPU time, wake-ups and memory of a process from
 /proc, the machine the figures come from, and a busy loop for load.
 """
 
+import argparse
+import json
 import os
 import subprocess
 import sys
@@ -170,3 +172,20 @@ class XServer(xsession.XSession):
         environment = dict(self.env, QT_QPA_PLATFORM="xcb")
         environment.update(env or {})
         return self.start_process(command, name, environment, cwd=self.workdir)
+
+
+def run_cost_benchmark(doc, measure, report):
+    """The command line of a cost benchmark: BIN_DIR OUT [--seconds S]
+    [--rounds N]. Runs measure(bin_dir, seconds, rounds), writes its figures
+    with the machine's to OUT as JSON, and prints them with report."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("bin_dir")
+    parser.add_argument("out")
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    result = measure(args.bin_dir, args.seconds, args.rounds)
+    result["machine"] = machine()
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=2)
+    report(result)

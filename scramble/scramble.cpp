@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ALGClick, the scramble generator's one operation. The scramble lives only
-// in the caption of LB_ZUEGE: the generator reads it back from there before
-// every draw, for its length and last face.
-#include "Unit1.h"
+// The scramble generator: NewScramble, which a click on ALG runs too. The
+// scramble lives only in the caption of LB_ZUEGE: the generator reads it back
+// from there before every draw, for its length and last face.
+#include "ui/Unit1.h"
 
-#include "turns.h"
+#include "scramble/turns/turns.h"
 
 void TForm1::ALGClick(TObject *)
+{
+    NewScramble();
+}
+
+void TForm1::NewScramble()
 {
     LB_ZUEGE->SetCaption(QString());
     DrawScramble(

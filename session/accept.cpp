@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Accepting a stopped time: into the list, records up to date, the stopwatch
 // back to idle with a new scramble.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,12 +16,12 @@ void TForm1::AcceptSolve()
     ClearClockDisplay();
     ResetStartSignal();
     BTN_START->SetCaption(u"START"_s);
-    ALGClick(this);
+    NewScramble();
     LB_CUBES->SetCaption(IntToStr(LBOX_ZEIT->Items()->Count() - PopCount));
     UpdateRecords();
     LBOX_ZEIT->SetItemIndex(LBOX_ZEIT->Items()->Count() - 1);
     if (LBOX_ZEIT->Items()->Count() > 11) {
-        ReportExtremes();
+        ReportLastTwelve();
     }
 
     Announce(this, [&]() -> QString {

@@ -2,9 +2,9 @@
 // Session commands: the picture buttons Reset, Discard, Pop and Edit, which
 // press in while the left mouse button holds them and act on its release, and
 // the keys Z (new session) and T (time query).
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,9 +38,9 @@ void TForm1::TimeQuery()
     ShowMessage(u"Time: "_s + ReadTimeText());
 }
 
-// Only the left button presses a picture in and acts on its release; the
-// release of any button shows the picture again, so that it never stays
-// hidden.
+// The picture buttons press in under the left mouse button and act on its
+// release; the pressed look is bound to them in the layout table
+// (BindPressedLook), the handlers only act.
 namespace {
 
 bool ButtonActs(TMouseButton button)
@@ -48,73 +48,65 @@ bool ButtonActs(TMouseButton button)
     return button == mbLeft;
 }
 
-void PressIn(TImage *picture, TMouseButton button)
-{
-    if (ButtonActs(button)) {
-        picture->SetVisible(false);
-    }
-}
-
-void PopOut(TImage *picture)
-{
-    picture->SetVisible(true);
-}
-
 } // namespace
 
-void TForm1::IM1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+void BindPressedLook(TImage *picture)
 {
-    PressIn(IM1, Button);
+    auto down = picture->OnMouseDown;
+    auto up = picture->OnMouseUp;
+    picture->OnMouseDown = [picture, down](TObject *sender, TMouseButton button, TShiftState shift, int x, int y) {
+        if (ButtonActs(button)) {
+            picture->SetVisible(false);
+        }
+        if (down) {
+            down(sender, button, shift, x, y);
+        }
+    };
+    // The release of any button shows the picture again, so that it never
+    // stays hidden.
+    picture->OnMouseUp = [picture, up](TObject *sender, TMouseButton button, TShiftState shift, int x, int y) {
+        picture->SetVisible(true);
+        if (up) {
+            up(sender, button, shift, x, y);
+        }
+    };
 }
+
+void TForm1::IM1MouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
 
 void TForm1::IM1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    PopOut(IM1);
     if (ButtonActs(Button)) {
         NewSession();
-        ALGClick(this);
+        NewScramble();
     }
 }
 
-void TForm1::IM_D1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
-{
-    PressIn(IM_D1, Button);
-}
+void TForm1::IM_D1MouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
 
 void TForm1::IM_D1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    PopOut(IM_D1);
     if (ButtonActs(Button)) {
         AbandonAttempt();
-        ALGClick(this);
+        NewScramble();
         Announce(this, u"Attempt discarded"_s);
     }
 }
 
-void TForm1::IM_P1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
-{
-    PressIn(IM_P1, Button);
-}
+void TForm1::IM_P1MouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
 
 void TForm1::IM_P1MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    PopOut(IM_P1);
     if (ButtonActs(Button)) {
         LBOX_ZEIT->Items()->Add(PopEntry);
         PopCount = PopCount + 1;
         AbandonAttempt();
-        ALGClick(this);
+        NewScramble();
         Announce(this, u"POP added to the list"_s);
     }
 }
 
-void TForm1::IM_E1MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
-{
-    PressIn(IM_E1, Button);
-}
-
 // Edit only shows the pressed look.
-void TForm1::IM_E1MouseUp(TObject *, TMouseButton, TShiftState, int, int)
-{
-    PopOut(IM_E1);
-}
+void TForm1::IM_E1MouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
+
+void TForm1::IM_E1MouseUp(TObject *, TMouseButton, TShiftState, int, int) {}

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the time text off the clock labels, and the time key.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 QString TForm1::ReadTimeText() const
 {

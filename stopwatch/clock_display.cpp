@@ -2,9 +2,9 @@
 // The running clock: every refresh shows the time elapsed since the start,
 // all three fields from one reading of the tick count, so the display can
 // neither drift nor show a field out of its range, however late a tick comes.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "clock.h"
+#include "stopwatch/clock/clock.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,9 @@
 // press to stop, press again to accept and arm the next solve. The state is
 // kept in the controls (BTN_START's caption, LB_SIG's colour, the timers, the
 // clock captions, the lamps) and read back at every decision.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 using namespace Qt::StringLiterals;
 

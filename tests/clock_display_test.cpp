@@ -4,8 +4,8 @@
 // refresh), their pace, the stopped time against the moment of the stopping
 // press, the time-out at 99 minutes, and clearing the display. The arithmetic
 // of the fields is clock_test's.
-#include "clock.h"
 #include "form_fixture.h"
+#include "stopwatch/clock/clock.h"
 
 using namespace Qt::StringLiterals;
 

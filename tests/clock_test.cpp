@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clock's arithmetic: what the three fields show for an elapsed time,
 // and elapsed time across the wrap of the 32-bit tick count.
-#include "clock.h"
+#include "stopwatch/clock/clock.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // The command line: the program's own options are answered, Qt's own pass
 // through untouched (a session manager restarts the program with -session),
 // and anything else is a usage error with status 2.
-#include "command_line.h"
+#include "platform/lifecycle/command_line.h"
 
 #include <QTest>
 

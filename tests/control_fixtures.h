@@ -5,7 +5,7 @@
 // builds a form of its own from them, so only the window layer is linked.
 #pragma once
 
-#include "forms.h"
+#include "platform/controls/application.h"
 #include "widget_helpers.h"
 
 #include <QCoreApplication>

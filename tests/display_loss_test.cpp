@@ -3,7 +3,7 @@
 // table of Qt's lines, the desktop's request to reconnect and the Qt version,
 // each row either passed on as it came or ending the process with 1. The end
 // is a recorder here; the handler chains on a recorder of what it passes on.
-#include "display_loss.h"
+#include "platform/lifecycle/display_loss.h"
 
 #include <QByteArray>
 #include <QScopeGuard>

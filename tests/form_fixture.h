@@ -7,7 +7,7 @@
 // and the timers can be fired by hand.
 #pragma once
 
-#include "Unit1.h"
+#include "ui/Unit1.h"
 #include "widget_helpers.h"
 
 #include <QTest>

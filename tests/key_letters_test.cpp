@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The letter a key stands for under a non-Latin layout: which keys count as
 // letters of another script, and which layout's letter the key takes.
-#include "key_letters.h"
+#include "platform/input/key_letters.h"
 
 #include <QTest>
 

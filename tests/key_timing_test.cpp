@@ -4,7 +4,7 @@
 // order of the keys, within the bridge's wait), the keys a screen reader
 // keeps for itself, and a key whose handling waits for a box.
 #include "form_fixture.h"
-#include "stamp_keeper.h"
+#include "platform/input/stamp_keeper.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

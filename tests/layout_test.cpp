@@ -3,10 +3,10 @@
 // start, what lies over what, the tab stops, and the clock's leading zeros.
 // The expected values are written out here, one row per control in creation
 // order, so that a slip in the window's own table shows up as a difference.
-#include "desktop_identity.h"
 #include "form_fixture.h"
+#include "platform/lifecycle/desktop_identity.h"
 
-#include "turns.h"
+#include "scramble/turns/turns.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // program shows, pixel for pixel; anything that is not a whole picture file
 // is refused; the embedded pictures are shown from the program's data as
 // they lie, without a copy.
-#include "picture_file.h"
+#include "platform/controls/picture_file.h"
 
 #include <QResource>
 #include <QTemporaryDir>

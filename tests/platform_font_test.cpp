@@ -4,9 +4,10 @@
 // and once told that the fonts changed, a window re-measures its labels in
 // the new face. A registered font stays for the life of the process, so this
 // test runs alone and its functions run in order: the refusals first.
-#include "font_table.h"
-#include "forms.h"
-#include "large_text.h"
+#include "platform/controls/application.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/font_table.h"
+#include "platform/controls/large_glyphs.h"
 
 #include <QDir>
 #include <QFile>

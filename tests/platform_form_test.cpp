@@ -3,7 +3,7 @@
 // tab order and focus, the window's frame, size and place, and controls that
 // repaint only when a property really changes.
 #include "control_fixtures.h"
-#include "fixed_frame.h"
+#include "platform/controls/fixed_frame.h"
 
 #include <QApplication>
 #include <QScreen>

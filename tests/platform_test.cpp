@@ -4,15 +4,16 @@
 // hand and let the timers tick on that virtual time; one smoke test of the
 // real timer and the few about the real modal box run the event loop for a
 // bounded time instead.
-#include "bounded_end.h"
-#include "clock.h"
-#include "display_loss.h"
-#include "forms.h"
-#include "key_moment.h"
-#include "stamp_clock.h"
+#include "platform/controls/application.h"
+#include "platform/controls/controls.h"
+#include "platform/input/key_moment.h"
+#include "platform/input/stamp_clock.h"
+#include "platform/input/x11_keyboard.h"
+#include "platform/lifecycle/bounded_end.h"
+#include "platform/lifecycle/display_loss.h"
+#include "platform/lifecycle/x11_display.h"
+#include "stopwatch/clock/clock.h"
 #include "widget_helpers.h"
-#include "x11_display.h"
-#include "x11_keyboard.h"
 
 #include <QApplication>
 #include <QDateTime>

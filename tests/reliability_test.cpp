@@ -6,7 +6,7 @@
 // and printed on failure; KX_FUZZ_EVENTS and KX_FUZZ_SEED run it longer or
 // elsewhere.
 #include "form_fixture.h"
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // generator ALGClick calls draws from a seed.
 #pragma once
 
-#include "turns.h"
+#include "scramble/turns/turns.h"
 
 #include <QString>
 

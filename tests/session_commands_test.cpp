@@ -3,8 +3,8 @@
 // the time query, each from every state of the stopwatch; the keys with
 // modifiers held; and the picture buttons under every mix of mouse buttons,
 // thumb buttons and wheel included.
+#include "session/time_entries/time_entries.h"
 #include "session_script.h"
-#include "timelist.h"
 
 #include <tuple>
 

@@ -3,8 +3,8 @@
 // of short sessions (accepts of chosen times, POPs, discards, new sessions)
 // with the list, the session best, the personal best, the count of cubes,
 // the selection and the title after every step.
+#include "session/time_entries/time_entries.h"
 #include "session_script.h"
-#include "timelist.h"
 
 #include <initializer_list>
 #include <utility>

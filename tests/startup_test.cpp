@@ -4,8 +4,8 @@
 // back, a click on anything else does not; ALG, reached with Tab, makes a new
 // scramble. The clock font is looked for beside the executable only, which a
 // copy of this test run from another folder shows.
-#include "font_table.h"
 #include "form_fixture.h"
+#include "platform/controls/font_table.h"
 
 #include "scramble_checks.h"
 

@@ -2,5 +2,5 @@
 # The clock's arithmetic alone, then the clock display and the start signal
 # on the form.
 kx_add_test(clock_test LIBS kx_clock)
-kx_add_test(clock_display_test LIBS kx_ui kx_clock)
-kx_add_test(start_signal_test LIBS kx_ui)
+kx_add_test(clock_display_test LIBS kx_form kx_clock)
+kx_add_test(start_signal_test LIBS kx_form)

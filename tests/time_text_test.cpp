@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The time text read off the clock labels and its time key: padding of
 // one-digit fields, seconds 60, minutes of 100 and more. How keys order time
-// texts is timelist_test's.
+// texts is time_entries_test's.
 #include "form_fixture.h"
 
 using namespace Qt::StringLiterals;

@@ -3,8 +3,8 @@
 // two neighbours share an axis, and the generator that ALGClick calls: the
 // shape of a whole scramble, one seed one scramble, and every allowed turn
 // equally likely.
+#include "scramble/turns/turns.h"
 #include "scramble_checks.h"
-#include "turns.h"
 
 #include <QHash>
 #include <QSet>

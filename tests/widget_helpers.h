@@ -5,7 +5,8 @@
 // visitor of the modal boxes a handler opens.
 #pragma once
 
-#include "forms.h"
+#include "platform/controls/application.h"
+#include "platform/controls/controls.h"
 
 #include <QApplication>
 #include <QCoreApplication>

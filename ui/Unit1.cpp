@@ -2,9 +2,9 @@
 // TForm1's controls, made from one table in creation order. Creation order
 // is stacking order: labels and pictures made later are drawn over earlier
 // ones, and every windowed control lies above all of them.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "picture_file.h"
+#include "platform/controls/picture_file.h"
 
 #include <QIcon>
 #include <QImage>
@@ -48,6 +48,10 @@ enum : unsigned
     Hidden = 16,
     PanelGrey = 32,
     Yellow = 64,
+    // A picture button: it presses in (hides) while the left mouse button
+    // holds it and shows again at the release of any button, around the
+    // row's own mouse handlers.
+    PictureButton = 128,
 };
 }
 
@@ -124,15 +128,15 @@ const ControlRow Layout[] = {
     {.name = u"Label18", .field = &TForm1::Label18, .bounds = {530, 193, 116, 17}, .caption = u"Sesson average:", .font = FontKind::HeadingShadow, .look = Look::Transparent | Look::Centred}, // 42
     {.name = u"Label15", .field = &TForm1::Label15, .bounds = {528, 191, 116, 17}, .caption = u"Sesson average:", .font = FontKind::HeadingFront, .look = Look::Transparent | Look::Centred}, // 43
     {.name = u"LB_SAA", .field = &TForm1::LB_SAA, .bounds = {592, 218, 4, 18}, .font = FontKind::Value, .look = Look::Transparent}, // 44
-    {.name = u"IM1", .field = &TForm1::IM1, .bounds = {731, 127, 47, 19}, .picture = u"btn_reset", .onMouseDown = &TForm1::IM1MouseDown, .onMouseUp = &TForm1::IM1MouseUp}, // 45
+    {.name = u"IM1", .field = &TForm1::IM1, .bounds = {731, 127, 47, 19}, .picture = u"btn_reset", .look = Look::PictureButton, .onMouseDown = &TForm1::IM1MouseDown, .onMouseUp = &TForm1::IM1MouseUp}, // 45
     {.name = u"LB_HUNDER", .field = &TForm1::LB_HUNDER, .bounds = {441, 63, 42, 83}, .caption = u"0", .font = FontKind::Digit, .look = Look::RightJustified | Look::PanelGrey}, // 46
     {.name = u"LB_SEKUNDEN", .field = &TForm1::LB_SEKUNDEN, .bounds = {347, 63, 42, 83}, .caption = u"0", .font = FontKind::Digit, .look = Look::RightJustified | Look::PanelGrey}, // 47
     {.name = u"LB_POIN01", .field = &TForm1::LB_POIN01, .bounds = {388, 44, 12, 83}, .caption = u":", .font = FontKind::Digit, .look = Look::PanelGrey}, // 48
     {.name = u"Label23", .field = &TForm1::Label23, .bounds = {389, 121, 13, 25}, .font = FontKind::SmallDigit, .look = Look::Centred | Look::PanelGrey}, // 49
     {.name = u"LB_DIVER", .field = &TForm1::LB_DIVER, .bounds = {309, 48, 4, 19}, .font = FontKind::Diver, .look = Look::Transparent}, // 50
-    {.name = u"IM_D1", .field = &TForm1::IM_D1, .bounds = {731, 146, 47, 19}, .picture = u"btn_discard", .onMouseDown = &TForm1::IM_D1MouseDown, .onMouseUp = &TForm1::IM_D1MouseUp}, // 51
-    {.name = u"IM_P1", .field = &TForm1::IM_P1, .bounds = {731, 165, 47, 19}, .picture = u"btn_pop", .onMouseDown = &TForm1::IM_P1MouseDown, .onMouseUp = &TForm1::IM_P1MouseUp}, // 52
-    {.name = u"IM_E1", .field = &TForm1::IM_E1, .bounds = {731, 184, 47, 19}, .picture = u"btn_edit", .onMouseDown = &TForm1::IM_E1MouseDown, .onMouseUp = &TForm1::IM_E1MouseUp}, // 53
+    {.name = u"IM_D1", .field = &TForm1::IM_D1, .bounds = {731, 146, 47, 19}, .picture = u"btn_discard", .look = Look::PictureButton, .onMouseDown = &TForm1::IM_D1MouseDown, .onMouseUp = &TForm1::IM_D1MouseUp}, // 51
+    {.name = u"IM_P1", .field = &TForm1::IM_P1, .bounds = {731, 165, 47, 19}, .picture = u"btn_pop", .look = Look::PictureButton, .onMouseDown = &TForm1::IM_P1MouseDown, .onMouseUp = &TForm1::IM_P1MouseUp}, // 52
+    {.name = u"IM_E1", .field = &TForm1::IM_E1, .bounds = {731, 184, 47, 19}, .picture = u"btn_edit", .look = Look::PictureButton, .onMouseDown = &TForm1::IM_E1MouseDown, .onMouseUp = &TForm1::IM_E1MouseUp}, // 53
     {.name = u"ALG", .field = &TForm1::ALG, .bounds = {24, 112, 33, 25}, .caption = u"ALG", .tabOrder = 10, .onClick = &TForm1::ALGClick}, // 54
     {.name = u"BTN_START", .field = &TForm1::BTN_START, .bounds = {16, 176, 57, 25}, .caption = u"START", .font = FontKind::Button, .tabOrder = 0, .onKeyDown = &TForm1::BTN_STARTKeyDown, .onKeyUp = &TForm1::BTN_STARTKeyUp}, // 55
     {.name = u"LBOX_ZEIT", .field = &TForm1::LBOX_ZEIT, .bounds = {11, 58, 102, 220}, .font = FontKind::ValueBlack, .look = Look::PanelGrey, .tabOrder = 1}, // 56
@@ -214,6 +218,7 @@ QIcon applicationIcon()
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
     setObjectName(u"Form1"_s);
+    InstallAccessibility();
     createControls();
     DescribeForScreenReaders();
     SetCaption(u"Velantropic Timer"_s);
@@ -277,6 +282,9 @@ void TForm1::createControls()
                     control->OnClick = notify(row.onClick);
                     control->OnMouseDown = mouse(row.onMouseDown);
                     control->OnMouseUp = mouse(row.onMouseUp);
+                    if (row.look & Look::PictureButton) {
+                        BindPressedLook(control);
+                    }
                 } else if constexpr (std::is_same_v<Control, TButton>) {
                     placeWindowed(control, row);
                     control->SetCaption(caption);

@@ -6,8 +6,9 @@
 // scramble in scramble/, the window's own start-up here.
 #pragma once
 
-#include "controls.h"
-#include "forms.h"
+#include "platform/accessibility/accessibility.h"
+#include "platform/controls/application.h"
+#include "platform/controls/controls.h"
 
 class TForm1 : public TForm
 {
@@ -119,8 +120,11 @@ public:
     void AcceptSolve();
     void UpdateRecords();
 
-    // Fastest and slowest of the last twelve (session/extremes.cpp).
-    void ReportExtremes();
+    // Fastest and slowest of the last twelve (session/last_twelve.cpp).
+    void ReportLastTwelve();
+
+    // The scramble (scramble/scramble.cpp): a new one in LB_ZUEGE.
+    void NewScramble();
 
     // Session commands (session/commands.cpp).
     void AbandonAttempt();
@@ -140,6 +144,11 @@ private:
 };
 
 extern TForm1 *Form1;
+
+// Gives a picture button its pressed look around its mouse handlers
+// (session/commands.cpp): hidden while the left button holds it, shown
+// again at any release.
+void BindPressedLook(TImage *picture);
 
 // Variables of the unit: the tick bases of the running clock and the number
 // of "POP" entries in the session list. All start at 0.

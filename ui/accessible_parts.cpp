@@ -4,9 +4,9 @@
 // controls named for what they do, and the list read in spoken times.
 // Decoration (headings' shadows, yellow strips, the dial, the logos) stays
 // out; each heading is said with the value it stands over.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "timelist.h"
+#include "session/time_entries/time_entries.h"
 
 #include <QRegularExpression>
 

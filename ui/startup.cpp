@@ -2,9 +2,9 @@
 // The window's start-up: the clock font from beside the executable and the
 // first scramble before the window is first drawn; a click on bare
 // background gives the keys back to the stopwatch.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "font_table.h"
+#include "platform/controls/font_table.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +13,7 @@ void TForm1::FormShow(TObject *)
     const QString fontPath = ExtractFilePath(ParamStr(0)) + u"dig.TTF"_s;
     AddFontResourceA(fontPath);
     SendMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
-    ALGClick(this);
+    NewScramble();
 }
 
 void TForm1::Image1Click(TObject *)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The move table and the drawing of turns.
-#include "turns.h"
+#include "scramble/turns/turns.h"
 
 namespace {
 

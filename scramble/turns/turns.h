@@ -3,7 +3,7 @@
 // characters each, no two neighbours on the same axis.
 #pragma once
 
-#include "sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // directly.
 #pragma once
 
-#include "sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // What the three clock fields show for a time elapsed since the start:
 // hundredths 0..99, seconds 0..59, minutes counting on.

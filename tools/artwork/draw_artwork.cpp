@@ -34,7 +34,7 @@
 #include <QStringList>
 #include <QTransform>
 
-#include "picture_file.h"
+#include "platform/controls/picture_file.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The windowed controls' common part, buttons (which hand their keys to the
+// program's handlers), the combo box and panels.
+#include "platform/controls/windowed_controls.h"
+
+#include "platform/controls/form.h"
+#include "platform/input/key_codes.h"
+#include "platform/input/key_moment.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+// ---- windowed controls ----
+
+void TWinControl::SetTabStop(bool value)
+{
+    tabStop = value;
+    self->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::applyFont()
+{
+    QFont qfont = font.ToQFont();
+    self->setFont(qfont);
+    QPalette palette = self->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(font.Color()));
+    palette.setColor(QPalette::ButtonText, ToQColor(font.Color()));
+    palette.setColor(QPalette::Text, ToQColor(font.Color()));
+    self->setPalette(palette);
+}
+
+void TWinControl::prepareWindowed(QWidget *widget)
+{
+    // A windowed control takes the mouse presses that land on it; they never
+    // fall through to the pictures beneath.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void TWinControl::setBackground(TColor color)
+{
+    if (background == color) {
+        return;
+    }
+    background = color;
+    QPalette palette = self->palette();
+    palette.setColor(QPalette::Base, ToQColor(color));
+    palette.setColor(QPalette::Window, ToQColor(color));
+    self->setPalette(palette);
+}
+
+TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    // A focused button is pressed by Enter as well as by Space.
+    setAutoDefault(true);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick) {
+            Dispatch([this] { OnClick(this); });
+        }
+    });
+}
+
+void TButton::SetCaption(const QString &value)
+{
+    if (caption == value) {
+        return;
+    }
+    caption = value;
+    // Qt's text names a button that has no name of its own; a named one's
+    // is left as it is, and only the caption drawn changes.
+    if (accessibleName().isEmpty()) {
+        setText(value);
+    } else {
+        update();
+    }
+}
+
+void TButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = caption;
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    const HandledKeyScope moment(event);
+    WORD key = VirtualKeyOf(*event);
+    if (OnKeyDown) {
+        Dispatch([&] { OnKeyDown(this, key, ShiftStateOf(event->modifiers())); });
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TButton::keyReleaseEvent(QKeyEvent *event)
+{
+    const HandledKeyScope moment(event);
+    // The keyboard's auto-repeat is a run of key-downs; a release that only
+    // stands between two repeats is no release.
+    if (!event->isAutoRepeat() && OnKeyUp) {
+        WORD key = VirtualKeyOf(*event);
+        Dispatch([&] { OnKeyUp(this, key, ShiftStateOf(event->modifiers())); });
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
+TComboBox::TComboBox(TForm *owner) : QComboBox(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TComboBox::SetColor(TColor value)
+{
+    setBackground(value);
+}
+
+TPanel::TPanel(TForm *owner) : QWidget(owner), TWinControl(this)
+{
+    prepareWindowed(this);
+    SetTabStop(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPanel::SetColor(TColor value)
+{
+    if (color != value) {
+        color = value;
+        update();
+    }
+}
+
+void TPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(r, ToQColor(color));
+    // Raised bevel: light top and left, shadow bottom and right.
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
