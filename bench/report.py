@@ -113,6 +113,8 @@ FIGURES = {
     "memory": (lambda row: row.startswith("| Memory"), lambda heading: heading.startswith("## Memory")),
     "screen_reader_cost": (lambda row: row.startswith("| Screen reader"),
                            lambda heading: heading.startswith("## Screen reader")),
+    "stackmat": (lambda row: row.startswith("| Stackmat decoder"),
+                 lambda heading: heading.startswith("## Stackmat decoder")),
 }
 CARRIED = "*Not measured in the last run: these figures are from an earlier one.*"
 
@@ -151,7 +153,8 @@ def main():
     accept = load(folder, "accept")
     memory = load(folder, "memory")
     screen_reader = load(folder, "screen_reader_cost")
-    found = [x for x in (startup, clock, stop, stop_busy, accept, memory, screen_reader) if x]
+    stackmat = load(folder, "stackmat")
+    found = [x for x in (startup, clock, stop, stop_busy, accept, memory, screen_reader, stackmat) if x]
     if not found:
         sys.exit("report.py: no results to report")
     machine = found[0]["machine"]
@@ -351,6 +354,38 @@ def main():
                            f"{', '.join(str(v) for v in r['events']['runs'])} | "
                            f"{', '.join(str(v) for v in r['events_at_stop_and_accept']['runs'])} | "
                            f"{', '.join(f'{v:+d}' for v in r['stop_error_hundredths']['runs'])} |")
+        details.append("")
+
+    lines, details = figure_rows["stackmat"], figure_sections["stackmat"]
+    if stackmat:
+        rates = stackmat["rates"]
+        at48 = rates["48000"]
+        worst_delay = max(r["delay_ms_max"] for r in rates.values())
+        all_decoded = all(r["packets"] == r["sent"] for r in rates.values())
+        lines.append(f"| Stackmat decoder, CPU per second of 48 kHz sound (median of "
+                     f"{len(at48['cpu_us_per_s_runs'])}) | {at48['cpu_us_per_s'] / 1000:.2f} ms "
+                     f"({at48['cpu_us_per_s'] / 1e4:.3f} % of a core) | | | at most 10 ms (1 %) | "
+                     f"{met(at48['cpu_us_per_s'] <= stackmat['goal_cpu_us_per_s'] and all_decoded)} |")
+        lines.append(f"| Stackmat decoder, delay from a packet's last bit to the packet, 48 kHz (most) | "
+                     f"{at48['delay_samples_max']:.0f} samples, {at48['delay_ms_max']:.3f} ms | | | "
+                     f"at most 1 ms | {met(worst_delay <= stackmat['goal_delay_ms'])} |")
+        details += ["## Stackmat decoder", "",
+                    "`stackmat_bench` synthesises what a sound card makes of a Gen 4 timer: ten seconds of "
+                    "packets, ten a second, with steady levels filtered out at 20 Hz and a little noise. "
+                    "The CPU time of decoding it, fed in 10 ms pieces as a sound input hands them over, is "
+                    "divided by the seconds of sound. The delay is measured with the sound fed one sample at a "
+                    "time: from the end of the packet's last bit (its CR's stop bit) to the end of the sample "
+                    "whose feeding handed the packet out. Any packet not decoded fails the figure.", "",
+                    "| rate | CPU per second of sound (median) | each run | delay, median | delay, most | "
+                    "packets decoded |",
+                    "|---|---|---|---|---|---|"]
+        for rate in sorted(rates, key=float):
+            r = rates[rate]
+            details.append(f"| {float(rate) / 1000:g} kHz | {r['cpu_us_per_s']:.0f} us | "
+                           f"{', '.join(f'{v:.0f}' for v in r['cpu_us_per_s_runs'])} | "
+                           f"{r['delay_samples_median']:.0f} samples ({r['delay_ms_median']:.3f} ms) | "
+                           f"{r['delay_samples_max']:.0f} samples ({r['delay_ms_max']:.3f} ms) | "
+                           f"{r['packets']} of {r['sent']} |")
         details.append("")
 
     # Figures not measured in this run keep what the last report said of them.

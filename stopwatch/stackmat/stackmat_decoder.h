@@ -10,6 +10,7 @@
 // tests and the benchmark all use it as it is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -62,8 +63,9 @@ public:
 private:
     struct Edge
     {
-        double time; // in samples, where the line changed
-        int level;   // +1 or -1: the side it changed to
+        double time;       // in samples, where the line changed
+        int level;         // +1 or -1: the side it changed to
+        double height = 0; // the step's size
     };
 
     void step(std::int32_t sample, std::vector<Packet> &out);
@@ -93,16 +95,22 @@ private:
     double stepMoment_ = 0;
     double stepPeak_ = 0;
 
-    double edgeHeight_ = 0;  // a typical step between the two levels
-    double heightDecay_ = 1; // per sample, so that a louder past fades
-    double noiseSquare_ = 0; // mean square of the detector between steps
-    double noiseRate_ = 0;
+    double edgeHeight_ = 0;     // a typical step between the two levels
+    double heightDecay_ = 1;    // per sample, so that a louder past fades
+    double noiseMedian_ = 1e-3; // of the samples' second difference
+    double noiseStep_ = 1;
+    double noiseToStep_ = 1;
+    std::int32_t previous_[2] = {};
 
     // The line's levels as a row of changes; the side it rests on between
     // packets is learned from how long it stays there.
     std::deque<Edge> edges_;
     int levelBeforeEdges_ = 0;
     double lastEdgeTime_ = 0;
+    double lastEdgeHeight_ = 0;
+    // The last steps taken, with their heights, however old.
+    std::array<Edge, 16> recentEdges_{};
+    std::size_t recentPos_ = 0;
     int idleLevel_ = 0;
 
     // The serial frame being read.

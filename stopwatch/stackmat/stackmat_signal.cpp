@@ -1,26 +1,123 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The timer's line drawn as a sound card samples it: each sample is the mean
+// of the line over its own span of time, so edges fall between samples as
+// they do on real hardware, then the coupling filter and the noise.
 #include "stopwatch/stackmat/stackmat_signal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace stackmat {
 
-std::vector<std::uint8_t> packetBytes(Status, int, int, std::optional<std::uint8_t>)
+std::vector<std::uint8_t> packetBytes(Status status, int timeMs, int generation, std::optional<std::uint8_t> checksum)
 {
-    return {};
+    timeMs = std::clamp(timeMs, 0, 9 * 60000 + 59999);
+    const int minutes = timeMs / 60000;
+    const int seconds = timeMs / 1000 % 60;
+    std::vector<int> digits{minutes, seconds / 10, seconds % 10, timeMs / 100 % 10, timeMs / 10 % 10};
+    if (generation >= 4) {
+        digits.push_back(timeMs % 10);
+    }
+    std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(status)};
+    int sum = 64;
+    for (int digit : digits) {
+        bytes.push_back(static_cast<std::uint8_t>('0' + digit));
+        sum += digit;
+    }
+    bytes.push_back(checksum.value_or(static_cast<std::uint8_t>(sum)));
+    bytes.push_back('\n');
+    bytes.push_back('\r');
+    return bytes;
 }
 
-SignalWriter::SignalWriter(const SignalShape &shape) : shape_(shape), samplesPerBit_(shape.sampleRate / shape.baud) {}
-
-std::int64_t SignalWriter::writeBytes(std::span<const std::uint8_t>, std::vector<float> &)
+SignalWriter::SignalWriter(const SignalShape &shape)
+    : shape_(shape), samplesPerBit_(shape.sampleRate / shape.baud), random_(shape.seed)
 {
-    return nextSample_;
+    if (shape_.highPassHz > 0) {
+        const double rc = 1.0 / (2.0 * std::numbers::pi * shape_.highPassHz);
+        filterAlpha_ = rc / (rc + 1.0 / shape_.sampleRate);
+    }
 }
 
-void SignalWriter::writeIdle(double, std::vector<float> &) {}
-
-std::vector<float> signalOf(const SignalShape &, std::span<const std::vector<std::uint8_t>>, double,
-                            std::vector<std::int64_t> *)
+void SignalWriter::emit(double value, std::vector<float> &out)
 {
-    return {};
+    if (shape_.highPassHz > 0) {
+        const double filtered = filterAlpha_ * (lastOut_ + value - lastIn_);
+        lastIn_ = value;
+        lastOut_ = filtered;
+        value = filtered;
+    }
+    if (shape_.noise > 0) {
+        value += shape_.noise * gauss_(random_);
+    }
+    out.push_back(static_cast<float>(std::clamp(value, -1.0, 1.0)));
+    ++nextSample_;
+}
+
+void SignalWriter::hold(double level, double samples, std::vector<float> &out)
+{
+    const double end = time_ + samples;
+    while (end >= static_cast<double>(nextSample_ + 1)) {
+        partial_ += level * (static_cast<double>(nextSample_ + 1) - time_);
+        time_ = static_cast<double>(nextSample_ + 1);
+        emit(partial_, out);
+        partial_ = 0;
+    }
+    partial_ += level * (end - time_);
+    time_ = end;
+}
+
+std::int64_t SignalWriter::writeBytes(std::span<const std::uint8_t> bytes, std::vector<float> &out)
+{
+    const double active = shape_.inverted ? -shape_.amplitude : shape_.amplitude;
+    const double bounce = std::clamp(shape_.bounce, 0.0, 0.25) * samplesPerBit_;
+    double level = 0; // the line rests low; a start bit and each 0 bit are high
+    auto bit = [&](double next) {
+        if (next != level && bounce > 0) {
+            hold(next, bounce, out);
+            hold(level, bounce, out);
+            hold(next, samplesPerBit_ - 2 * bounce, out);
+        } else {
+            hold(next, samplesPerBit_, out);
+        }
+        level = next;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bit(active);
+        for (int b = 0; b < 8; ++b) {
+            bit((bytes[i] >> b & 1) ? 0.0 : active);
+        }
+        bit(0.0);
+        if (i + 1 < bytes.size() && shape_.byteGapBits > 0) {
+            hold(0.0, shape_.byteGapBits * samplesPerBit_, out);
+        }
+    }
+    return std::llround(time_);
+}
+
+void SignalWriter::writeIdle(double seconds, std::vector<float> &out)
+{
+    hold(0.0, seconds * shape_.sampleRate, out);
+}
+
+std::vector<float> signalOf(const SignalShape &shape, std::span<const std::vector<std::uint8_t>> packets,
+                            double interval, std::vector<std::int64_t> *ends)
+{
+    SignalWriter writer(shape);
+    std::vector<float> samples;
+    writer.writeIdle(0.05, samples);
+    for (const auto &packet : packets) {
+        const double start = static_cast<double>(writer.position()) / shape.sampleRate;
+        const std::int64_t end = writer.writeBytes(packet, samples);
+        if (ends) {
+            ends->push_back(end);
+        }
+        const double used = static_cast<double>(writer.position()) / shape.sampleRate - start;
+        writer.writeIdle(std::max(interval - used, 0.01), samples);
+    }
+    writer.writeIdle(0.05, samples);
+    return samples;
 }
 
 } // namespace stackmat
