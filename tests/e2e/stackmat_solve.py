@@ -8,8 +8,10 @@ timer alone: hands on the pads, ready, running, stopped; the space bar only
 accepts. Every time must land in the list exactly as the timer showed it,
 cut to hundredths, with bad packets and a lost second of signal mixed in:
 Gen 3 timers at 48 kHz, Gen 4 timers (idle and running packets only) at
-44.1 kHz with the line upside down. Started without the option, the program
-makes no connection to the sound server at all."""
+44.1 kHz with the line upside down. The input going away and coming back
+(a USB sound card pulled out and plugged in again) is told and then heard
+again. Started without the option, the program makes no connection to the
+sound server at all."""
 
 import json
 import os
@@ -147,7 +149,7 @@ def running_packets(ms, mixed):
     return lines
 
 
-def solve(desktop, timer, number, ms, mixed):
+def solve(desktop, timer, number, ms, mixed, accept=True):
     first = number == 1
     timer.sent(["P I 0"] * 3)
     if timer.generation == 3:
@@ -164,6 +166,8 @@ def solve(desktop, timer, number, ms, mixed):
     want = shown(ms)
     reading = desktop.wait_for_clock(lambda text: text == want, 3)
     check(reading == want, f"solve {number} ({ms} ms, {mixed or 'clean'}): the clock reads {reading}, not {want}")
+    if not accept:
+        return want
     desktop.tap("space")
     check(desktop.wait_for_clock(lambda text: text == "00:00:00", 3) == "00:00:00",
           f"solve {number}: the space bar did not accept")
@@ -175,8 +179,35 @@ def list_entries(window):
     return [name for name, _, _ in atspi.children(atspi.named(window, "Session times")[2])]
 
 
-def listening(desktop, bus, server, name, rate, generation, polarity, solves):
+def unplug_and_back(desktop, server, instance, name, rate, module):
+    """The input goes (a USB sound card pulled out) while the timer is on: a
+    message says so and the stopped time waits on; the input comes back and
+    the program listens again, with no help. Returns the new timer."""
+    reading = desktop.read_clock()
+    server.pactl("unload-module", module)
+    check(desktop.wait_until(desktop.other_windows, 5), "the input went and no message said so")
+    (window, title), = desktop.other_windows()
+    time.sleep(0.3)
+    desktop.screenshot("input-gone", window)
+    check("is not heard" in instance.output(), f"the message for the input that went: {instance.output()}")
     fifo, _ = server.add_microphone(name, rate)
+    timer = Timer(fifo, rate, 3, "normal")
+    check(desktop.wait_until(lambda: instance.output().count("listening for a Stackmat") == 2, 10),
+          f"the program did not listen again once the input came back: {instance.output()}")
+    window.set_input_focus(harness.X.RevertToParent, harness.X.CurrentTime)
+    desktop.display.sync()
+    check(desktop.wait_until(lambda: desktop.has_focus(window), 5), "the message took no keys")
+    desktop.tap("Return")
+    check(desktop.wait_until(lambda: not desktop.other_windows(), 5), "the message did not close on Return")
+    desktop.take_focus()
+    check(desktop.read_clock() == reading, f"the clock read {reading} before the input went, {desktop.clock()} after")
+    desktop.tap("space")
+    check(desktop.wait_for_clock(lambda text: text == "00:00:00", 3) == "00:00:00", "the waiting time was not accepted")
+    return timer
+
+
+def listening(desktop, bus, server, name, rate, generation, polarity, solves, unplug=False):
+    fifo, module = server.add_microphone(name, rate)
     timer = Timer(fifo, rate, generation, polarity)
     try:
         wrapper = os.path.join(desktop.workdir, f"kronolux-{name}")
@@ -193,6 +224,11 @@ def listening(desktop, bus, server, name, rate, generation, polarity, solves):
         window = atspi.window_of(atspi.find_application(pyatspi, "kronolux"), harness.MAIN_TITLE)
         expected = [atspi.spoken_time(solve(desktop, timer, number, ms, mixed))
                     for number, (ms, mixed) in enumerate(solves, 1)]
+        if unplug:
+            expected.append(atspi.spoken_time(solve(desktop, timer, len(solves) + 1, 6543, "", accept=False)))
+            timer.stop()
+            timer = unplug_and_back(desktop, server, instance, name, rate, module)
+            expected.append(atspi.spoken_time(solve(desktop, timer, len(solves) + 2, 2345, "bad")))
         desktop.screenshot(f"gen{generation}-{rate}")
         check(desktop.wait_until(lambda: list_entries(window) == expected, 3),
               f"gen {generation} at {rate} Hz: the list holds {list_entries(window)}, the timer showed {expected}")
@@ -221,7 +257,7 @@ def scenario(desktop):
         desktop.close_window()
         desktop.wait_exit(10)
 
-        listening(desktop, bus, server, "stackmat_48k", 48000, 3, "normal", GEN3_SOLVES)
+        listening(desktop, bus, server, "stackmat_48k", 48000, 3, "normal", GEN3_SOLVES, unplug=True)
         listening(desktop, bus, server, "stackmat_44k", 44100, 4, "inverted", GEN4_SOLVES)
     finally:
         if server:
