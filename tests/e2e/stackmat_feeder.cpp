@@ -14,6 +14,8 @@
 //           M <word>          prints the word once all before it is written
 #include "stopwatch/stackmat/stackmat_signal.h"
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,10 @@ int main(int argc, char **argv)
         std::perror(argv[1]);
         return 1;
     }
+    // A FIFO holds 64 KiB, 0.7 s of sound, that the source may let fill up
+    // when its clock runs behind ours: a small one keeps the delay to what
+    // the sound server and the program add.
+    fcntl(fileno(fifo), F_SETPIPE_SZ, 8192);
     stackmat::SignalWriter writer(shape);
     std::thread reader(readCommands);
     reader.detach();

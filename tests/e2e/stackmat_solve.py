@@ -160,18 +160,24 @@ def solve(desktop, timer, number, ms, mixed, accept=True):
         if first:
             check(desktop.wait_for_lamps("ready", 3), f"solve {number}: no green for the ready timer")
     timer.sent(running_packets(ms, mixed))
-    stop = [f"B S {ms + 3000}"] if "bad" in mixed else []
-    stop += [f"P S {ms}" if timer.generation == 3 else f"P _ {ms}"] * 8
-    timer.sent(stop)
+    bad = [f"B S {ms + 3000}"] if "bad" in mixed else []
+    stop = f"P S {ms}" if timer.generation == 3 else f"P _ {ms}"
+    # The packet that stops it (a Gen 4 timer's second alike), then more of
+    # the same as the timer sends them.
+    timer.sent(bad + [stop] * (1 if timer.generation == 3 else 2))
+    written = time.monotonic()
     want = shown(ms)
     reading = desktop.wait_for_clock(lambda text: text == want, 3)
     check(reading == want, f"solve {number} ({ms} ms, {mixed or 'clean'}): the clock reads {reading}, not {want}")
+    delay = time.monotonic() - written
+    timer.sent([stop] * 6)
     if not accept:
         return want
     desktop.tap("space")
     check(desktop.wait_for_clock(lambda text: text == "00:00:00", 3) == "00:00:00",
           f"solve {number}: the space bar did not accept")
-    print(f"solve {number}: {ms} ms ({mixed or 'clean'}) read {reading}")
+    print(f"solve {number}: {ms} ms ({mixed or 'clean'}) read {reading}, "
+          f"on screen {delay * 1000:.0f} ms after the stop went into the microphone")
     return want
 
 
