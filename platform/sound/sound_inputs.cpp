@@ -4,9 +4,12 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,8 +28,14 @@ QList<SoundInput> listInputs()
 
 } // namespace
 
+void QuietSoundBackEnd()
+{
+    QLoggingCategory::setFilterRules(u"qt.multimedia.ffmpeg.info=false\nqt.multimedia.ffmpeg.debug=false"_s);
+}
+
 QList<SoundInput> SoundInputs()
 {
+    QuietSoundBackEnd();
     if (QCoreApplication::instance()) {
         return listInputs();
     }

@@ -16,3 +16,8 @@ struct SoundInput
 // Asks the sound server for its inputs. It works before the application
 // object exists, as the command line needs.
 QList<SoundInput> SoundInputs();
+
+// Qt Multimedia's back end (FFmpeg's, from Qt 6.5 on) introduces itself on
+// the standard error as it loads: no news for the solver, whose terminal
+// shows --list-inputs. A rule of QT_LOGGING_RULES still turns it on.
+void QuietSoundBackEnd();

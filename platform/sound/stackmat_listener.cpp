@@ -5,6 +5,7 @@
 #include "platform/sound/stackmat_listener.h"
 
 #include "platform/sound/sample_format.h"
+#include "platform/sound/sound_inputs.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -247,6 +248,7 @@ StackmatListener::~StackmatListener()
 void StackmatListener::Listen(const QString &inputName)
 {
     d->wanted = inputName;
+    QuietSoundBackEnd();
     d->devices = new QMediaDevices(this);
     connect(d->devices, &QMediaDevices::audioInputsChanged, this, [this] { d->checkDevices(); });
     d->watch = new QTimer(this);
