@@ -83,9 +83,9 @@ int main(int argc, char **argv)
         return 1;
     }
     // A FIFO holds 64 KiB, 0.7 s of sound, that the source may let fill up
-    // when its clock runs behind ours: a small one keeps the delay to what
-    // the sound server and the program add.
-    fcntl(fileno(fifo), F_SETPIPE_SZ, 8192);
+    // when its clock runs behind ours: a smaller one (0.17 s at 48 kHz)
+    // keeps the delay near what the sound server and the program add.
+    fcntl(fileno(fifo), F_SETPIPE_SZ, 16384);
     stackmat::SignalWriter writer(shape);
     std::thread reader(readCommands);
     reader.detach();
@@ -93,8 +93,9 @@ int main(int argc, char **argv)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     // A little ahead of the wall clock, never far: what waits in the FIFO
-    // is delay the program would hear.
-    const double lead = 0.05;
+    // is delay the program would hear, and what is late is a gap in the
+    // sound, as a busy machine may leave this program late.
+    const double lead = 0.15;
     std::vector<float> samples;
     for (;;) {
         Step step;

@@ -163,14 +163,16 @@ def solve(desktop, timer, number, ms, mixed, accept=True):
     bad = [f"B S {ms + 3000}"] if "bad" in mixed else []
     stop = f"P S {ms}" if timer.generation == 3 else f"P _ {ms}"
     # The packet that stops it (a Gen 4 timer's second alike), then more of
-    # the same as the timer sends them.
+    # the same as the timer sends them: a packet lost on the way is made up
+    # by the next, as with a real timer.
     timer.sent(bad + [stop] * (1 if timer.generation == 3 else 2))
     written = time.monotonic()
+    timer.send([stop] * 8)
     want = shown(ms)
     reading = desktop.wait_for_clock(lambda text: text == want, 3)
     check(reading == want, f"solve {number} ({ms} ms, {mixed or 'clean'}): the clock reads {reading}, not {want}")
     delay = time.monotonic() - written
-    timer.sent([stop] * 6)
+    timer.sent([])
     if not accept:
         return want
     desktop.tap("space")
