@@ -193,9 +193,9 @@ void Decoder::commitEdge(double time, int level, double height)
         idleLevel_ = -level;
     }
     if (level == current) {
-        edges_.push_back({time - 1e-3, -level});
+        edges_.push_back({time - 1e-3, -level, 0.0});
     }
-    edges_.push_back({time, level});
+    edges_.push_back({time, level, height});
     lastEdgeTime_ = time;
     lastEdgeHeight_ = height;
     recentEdges_[recentPos_] = {time, level, height};
