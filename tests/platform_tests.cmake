@@ -30,3 +30,5 @@ set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)
 
 # Letter keys under non-Latin keyboard layouts.
 kx_add_test(key_letters_test LIBS kx_platform)
+# The sound input's samples, as the decoder takes them.
+kx_add_test(sample_format_test LIBS kx_sound)
