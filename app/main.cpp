@@ -8,12 +8,21 @@
 #include "platform/lifecycle/x11_display.h"
 #include "ui/Unit1.h"
 
+#include "platform/input/sound/sound_inputs.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> status = AnswerCommandLine(argc, argv, KX_VERSION)) {
-        return *status;
+    const CommandLineReply options = AnswerCommandLine(argc, argv, KX_VERSION, [] {
+        QList<InputName> names;
+        for (const SoundInput &input : SoundInputs()) {
+            names.append({input.name, input.description, input.isDefault});
+        }
+        return names;
+    });
+    if (!options.openWindow) {
+        return options.exitStatus;
     }
     PrepareX11Display(argc, argv);
     EndPlainlyWhenDisplayIsLost();
@@ -27,6 +36,9 @@ int main(int argc, char *argv[])
     try {
         Application->Initialize();
         Application->CreateForm(&Form1);
+        if (options.stackmat) {
+            Form1->ListenToStackmat(options.stackmatInput);
+        }
         Application->Run();
     } catch (const Exception &error) {
         Application->ShowException(error);

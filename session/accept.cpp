@@ -10,6 +10,7 @@ using namespace Qt::StringLiterals;
 void TForm1::AcceptSolve()
 {
     const QString time = ReadTimeText();
+    LeaveStackmatRun();
     const QString sessionBest = LB_SS->Caption();
     const QString personalBest = LB_PS->Caption();
     LBOX_ZEIT->Items()->Add(time);

@@ -17,6 +17,7 @@ void TForm1::AbandonAttempt()
     BTN_START->SetCaption(u"START"_s);
     Timer1->SetEnabled(false);
     Timer2->SetEnabled(false);
+    LeaveStackmatRun();
     SetCaption(u"Kronolux Timer"_s);
     LB_DIVER->SetVisible(false);
 }

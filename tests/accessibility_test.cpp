@@ -5,6 +5,7 @@
 // buttons' press action, the moments spoken on the focused control, and the
 // silence of a running clock.
 #include "form_fixture.h"
+#include "stopwatch/stackmat/stackmat_decoder.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void clearedListTakesTheFocus();
     void speaksTheMomentsOfASolve();
     void speaksTheTimeOut();
+    void speaksTheMomentsOfAStackmatSolve();
     void runningClockRaisesNoEvents();
     void silentWithoutAScreenReader();
 };
@@ -670,6 +672,48 @@ void AccessibilityTest::speaksTheTimeOut()
     QCOMPARE(Spoken(), (QStringList{u"Ready"_s, u"Time out"_s}));
     QCOMPARE(fixture.boxes.size(), 1);
     QCOMPARE(fixture.boxes.at(0).text, u"Time out!!!"_s);
+}
+
+// A solve on a competition timer says what the space bar's says, each moment
+// once however often the timer repeats it, and the timer's coming and going.
+void AccessibilityTest::speaksTheMomentsOfAStackmatSolve()
+{
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    heard.clear();
+    const auto packet = [&w](stackmat::Status status, int timeMs) {
+        stackmat::Packet sent;
+        sent.status = status;
+        sent.timeMs = timeMs;
+        w.StackmatPacket(sent);
+    };
+
+    w.StackmatSignal(true);
+    packet(stackmat::Status::Idle, 0);
+    packet(stackmat::Status::Both, 0);
+    packet(stackmat::Status::Ready, 0);
+    packet(stackmat::Status::Ready, 0);
+    packet(stackmat::Status::Running, 0);
+    fixture.refresh(100);
+    packet(stackmat::Status::Running, 100);
+    packet(stackmat::Status::Stopped, 1234);
+    packet(stackmat::Status::Stopped, 1234);
+    fixture.press(Qt::Key_Space);
+    fixture.release(Qt::Key_Space);
+    packet(stackmat::Status::Idle, 0);
+    w.StackmatSignal(false);
+    w.StackmatInputLost(u"The sound input is gone."_s);
+    QCoreApplication::processEvents();
+
+    const QStringList expected{
+        u"Stackmat connected"_s,      u"Ready"_s,
+        u"Stopped at 1.23 seconds"_s, u"Accepted 1.23 seconds. New session best. New personal best"_s,
+        u"Stackmat lost"_s,           u"Stackmat lost"_s,
+    };
+    QCOMPARE(Spoken(), expected);
+    QCOMPARE(fixture.boxes.size(), 1);
+    QCOMPARE(fixture.boxes.at(0).text, u"The sound input is gone."_s);
 }
 
 void AccessibilityTest::runningClockRaisesNoEvents()

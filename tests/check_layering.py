@@ -30,6 +30,7 @@ FLOORS = {
     "kx_time_entries": (2, ["session/time_entries"]),
     "kx_turns": (2, ["scramble/turns"]),
     "kx_stackmat": (2, ["stopwatch/stackmat"]),
+    "kx_sound": (3, ["platform/input/sound"]),
     "kx_controls": (3, ["platform/controls"]),
     "kx_accessibility": (4, ["platform/accessibility"]),
     "kx_form": (5, ["ui", "stopwatch", "session", "scramble"]),

@@ -16,7 +16,20 @@ private Q_SLOTS:
     void reply_data();
     void reply();
     void versionNamesProgramAndVersion();
+    void soundInputs_data();
+    void soundInputs();
+    void inputsAskedOnlyWhenNeeded();
 };
+
+namespace {
+
+QList<InputName> twoInputs()
+{
+    return {{u"alsa_input.pci-0000_00_1f.3.analog-stereo"_s, u"Built-in Audio Analog Stereo"_s, true},
+            {u"alsa_input.usb-C-Media_USB_Audio_Device-00.mono-fallback"_s, u"USB Audio Device Mono"_s, false}};
+}
+
+} // namespace
 
 void CommandLineTest::reply_data()
 {
@@ -103,6 +116,97 @@ void CommandLineTest::versionNamesProgramAndVersion()
     const QStringList lines = ReadCommandLine({u"--version"_s}, u"1.2.3"_s).standardOutput.split(u'\n');
     QCOMPARE(lines.first(), u"kronolux 1.2.3"_s);
     QVERIFY(lines.contains(u"License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>."_s));
+}
+
+// The competition timer's options: which input --stackmat chooses, what
+// --list-inputs prints, and an input that is not there.
+void CommandLineTest::soundInputs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("haveInputs");
+    QTest::addColumn<bool>("openWindow");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<bool>("stackmat");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+
+    const QString builtIn = u"alsa_input.pci-0000_00_1f.3.analog-stereo"_s;
+    const QString usb = u"alsa_input.usb-C-Media_USB_Audio_Device-00.mono-fallback"_s;
+    const QString listing =
+        builtIn + u"\tBuilt-in Audio Analog Stereo\t(default)\n"_s + usb + u"\tUSB Audio Device Mono\n"_s;
+    QTest::newRow("no option: no timer") << QStringList() << true << true << 0 << false << QString() << QString()
+                                         << QString();
+    QTest::newRow("--stackmat: the default input")
+        << QStringList{u"--stackmat"_s} << true << true << 0 << true << QString() << QString() << QString();
+    QTest::newRow("--stackmat with no inputs yet: waits for one")
+        << QStringList{u"--stackmat"_s} << false << true << 0 << true << QString() << QString() << QString();
+    QTest::newRow("by the server's name")
+        << QStringList{u"--stackmat="_s + usb} << true << true << 0 << true << usb << QString() << QString();
+    QTest::newRow("by the description") << QStringList{u"--stackmat=USB Audio Device Mono"_s} << true << true << 0
+                                        << true << usb << QString() << QString();
+    QTest::newRow("beside Qt's options") << QStringList{u"-platform"_s, u"xcb"_s, u"--stackmat="_s + builtIn} << true
+                                         << true << 0 << true << builtIn << QString() << QString();
+    QTest::newRow("the last one counts") << QStringList{u"--stackmat="_s + usb, u"--stackmat"_s} << true << true << 0
+                                         << true << QString() << QString() << QString();
+    QTest::newRow("unknown input: the inputs are listed")
+        << QStringList{u"--stackmat=usb"_s} << true << false << 2 << false << QString() << QString()
+        << u"kronolux: there is no sound input 'usb'; the sound inputs are:\n  "_s + builtIn +
+               u"\tBuilt-in Audio Analog Stereo\t(default)\n  "_s + usb + u"\tUSB Audio Device Mono\n"_s;
+    QTest::newRow("unknown input, none at all")
+        << QStringList{u"--stackmat=usb"_s} << false << false << 2 << false << QString() << QString()
+        << u"kronolux: there is no sound input 'usb'; there is no sound input at all\n"_s;
+    QTest::newRow("no name after =") << QStringList{u"--stackmat="_s} << true << false << 2 << false << QString()
+                                     << QString() << u"option '--stackmat=' needs the name of a sound input"_s;
+    QTest::newRow("an unknown option is told first")
+        << QStringList{u"--stackmat=usb"_s, u"--bogus"_s} << true << false << 2 << false << QString() << QString()
+        << u"unknown option '--bogus'"_s;
+    QTest::newRow("--list-inputs") << QStringList{u"--list-inputs"_s} << true << false << 0 << false << QString()
+                                   << listing << QString();
+    QTest::newRow("--list-inputs after --stackmat") << QStringList{u"--stackmat=usb"_s, u"--list-inputs"_s} << true
+                                                    << false << 0 << false << QString() << listing << QString();
+    QTest::newRow("--list-inputs with none") << QStringList{u"--list-inputs"_s} << false << false << 0 << false
+                                             << QString() << QString() << u"kronolux: there is no sound input\n"_s;
+}
+
+void CommandLineTest::soundInputs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, haveInputs);
+    QFETCH(bool, openWindow);
+    QFETCH(int, exitStatus);
+    QFETCH(bool, stackmat);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+
+    const CommandLineReply reply =
+        ReadCommandLine(arguments, u"1.2.3"_s, [&] { return haveInputs ? twoInputs() : QList<InputName>(); });
+    QCOMPARE(reply.openWindow, openWindow);
+    QCOMPARE(reply.exitStatus, exitStatus);
+    QCOMPARE(reply.stackmat, stackmat);
+    QCOMPARE(reply.stackmatInput, input);
+    QCOMPARE(reply.standardOutput, output);
+    if (error.isEmpty()) {
+        QCOMPARE(reply.standardError, QString());
+    } else {
+        QVERIFY2(reply.standardError.contains(error), qPrintable(reply.standardError));
+    }
+}
+
+// Without an option that needs them, the sound server is never asked.
+void CommandLineTest::inputsAskedOnlyWhenNeeded()
+{
+    int asked = 0;
+    const InputLister lister = [&] {
+        ++asked;
+        return twoInputs();
+    };
+    for (const QStringList &arguments : {QStringList(), QStringList{u"--stackmat"_s}, QStringList{u"--help"_s},
+                                         QStringList{u"--version"_s}, QStringList{u"-display"_s, u":1"_s}}) {
+        ReadCommandLine(arguments, u"1.2.3"_s, lister);
+    }
+    QCOMPARE(asked, 0);
 }
 
 QTEST_MAIN(CommandLineTest)

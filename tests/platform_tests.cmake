@@ -33,3 +33,5 @@ kx_add_test(key_letters_test LIBS kx_input)
 
 # How the program ends, or lives on, when its compositor goes away.
 kx_add_test(display_loss_test LIBS kx_lifecycle)
+# The sound input's samples, as the decoder takes them.
+kx_add_test(sample_format_test LIBS kx_sound)

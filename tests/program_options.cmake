@@ -20,3 +20,6 @@ endfunction()
 expect(0 "^Usage: kronolux .*kronolux\\(1\\)" "^$" --help)
 expect(0 "^kronolux ${VERSION}\nCopyright" "^$" --version)
 expect(2 "^$" "^kronolux: unknown option '--no-such-option'\n" --no-such-option)
+# An input that is not there: the inputs are listed (here none, with no sound
+# server to ask), and the program ends before any window.
+expect(2 "^$" "kronolux: there is no sound input 'no-such-input'" --stackmat=no-such-input)

@@ -4,3 +4,5 @@
 kx_add_test(clock_test LIBS kx_clock)
 kx_add_test(clock_display_test LIBS kx_form kx_clock)
 kx_add_test(start_signal_test LIBS kx_form)
+# The window following a competition timer, on packets as the decoder gives them.
+kx_add_test(stackmat_timer_test LIBS kx_form kx_stackmat)

@@ -10,7 +10,7 @@ kx_add_test(scramble_test LIBS kx_form kx_turns)
 # The offscreen platform has no accessibility bridge: the test turns Qt's
 # own switch, which only Qt's private API reaches.
 if(KX_HAVE_GUI_PRIVATE)
-    kx_add_test(accessibility_test LIBS kx_form kx_turns Qt6::GuiPrivate)
+    kx_add_test(accessibility_test LIBS kx_form kx_turns kx_stackmat Qt6::GuiPrivate)
     # Each key's moment through a screen reader's bridge: keys come through
     # the window system's interface, from Qt's private API too.
     kx_add_test(key_timing_test LIBS kx_form kx_turns Qt6::GuiPrivate)

@@ -10,6 +10,10 @@
 #include "platform/controls/application.h"
 #include "platform/controls/controls.h"
 
+namespace stackmat {
+struct Packet;
+}
+
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -131,6 +135,14 @@ public:
     void NewSession();
     void TimeQuery();
 
+    // A Stackmat-style competition timer that the window follows
+    // (stopwatch/stackmat_timer.cpp): listening on a sound input (empty: the
+    // default one), and what is heard there.
+    void ListenToStackmat(const QString &input);
+    void StackmatPacket(const stackmat::Packet &packet);
+    void StackmatSignal(bool present);
+    void StackmatInputLost(const QString &message);
+
     // What a screen reader finds in the window (ui/accessible_parts.cpp).
     QString StartSignalState() const;
     QString SpokenReport() const;
@@ -141,6 +153,23 @@ private:
 
     // The "Time out!!!" box comes once per solve.
     bool TimeOutShown = false;
+
+    // The competition timer (stopwatch/stackmat_timer.cpp).
+    void StackmatStart(int timeMs);
+    void StackmatStop(int timeMs);
+    void LeaveStackmatRun();
+    // The running clock was started by the competition timer and follows it.
+    bool StackmatRun = false;
+    // The competition timer's attempt is over for the window (its stop was
+    // taken, or a command abandoned its run) until the timer starts another.
+    bool StackmatAttemptOver = false;
+    // The last packet heard; StackmatHeard is false before the first one.
+    bool StackmatHeard = false;
+    char StackmatLastStatus = 0;
+    int StackmatLastTime = 0;
+    // The status the last packet stood for (a running time that stood still
+    // stands for a stop); the window acts on a change of it.
+    char StackmatLastMeaning = 0;
 };
 
 extern TForm1 *Form1;

@@ -5,6 +5,7 @@
 #include "platform/lifecycle/qt_options.h"
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,8 +21,12 @@ QString helpText()
            u"signal turns green, release it to start, press it to stop and press it\n"_s
            u"again to accept the time.\n"_s
            u"\n"_s
-           u"  -h, --help     show this help and exit\n"_s
-           u"      --version  show the version and exit\n"_s
+           u"  -h, --help              show this help and exit\n"_s
+           u"      --version           show the version and exit\n"_s
+           u"      --stackmat[=INPUT]  follow a Stackmat-style competition timer wired to\n"_s
+           u"                          the sound input INPUT (its name or description, as\n"_s
+           u"                          --list-inputs shows them), or to the default input\n"_s
+           u"      --list-inputs       list the sound inputs: name, tab, description\n"_s
            u"\n"_s
            u"Qt's own options, such as -platform wayland or -display :1, are passed\n"_s
            u"on to Qt. The keys and buttons are described in kronolux(1).\n"_s;
@@ -36,6 +41,17 @@ QString versionText(const QString &version)
            u"There is NO WARRANTY, to the extent permitted by law.\n"_s;
 }
 
+// A reply that ends the program with its texts.
+CommandLineReply ending(int exitStatus, const QString &output, const QString &error = {})
+{
+    CommandLineReply reply;
+    reply.openWindow = false;
+    reply.exitStatus = exitStatus;
+    reply.standardOutput = output;
+    reply.standardError = error;
+    return reply;
+}
+
 CommandLineReply usageError(const QString &message)
 {
     CommandLineReply reply;
@@ -46,17 +62,78 @@ CommandLineReply usageError(const QString &message)
     return reply;
 }
 
+// One input a line: its name, a tab, its description, and a mark on the
+// default one.
+QString inputLines(const QList<InputName> &inputs, const QString &indent)
+{
+    QString lines;
+    for (const InputName &input : inputs) {
+        lines +=
+            indent + input.name + u'\t' + input.description + (input.isDefault ? u"\t(default)"_s : QString()) + u'\n';
+    }
+    return lines;
+}
+
+QList<InputName> inputsOf(const InputLister &inputs)
+{
+    return inputs ? inputs() : QList<InputName>();
+}
+
+CommandLineReply listInputs(const InputLister &lister)
+{
+    const QList<InputName> inputs = inputsOf(lister);
+    return ending(0, inputLines(inputs, {}),
+                  inputs.isEmpty() ? programName + u": there is no sound input\n"_s : QString());
+}
+
+// The input named on the command line, by the sound server's name or by its
+// description.
+CommandLineReply chooseInput(const QString &wanted, const InputLister &lister)
+{
+    const QList<InputName> inputs = inputsOf(lister);
+    for (const bool byName : {true, false}) {
+        for (const InputName &input : inputs) {
+            if ((byName ? input.name : input.description) == wanted) {
+                CommandLineReply reply;
+                reply.stackmat = true;
+                reply.stackmatInput = input.name;
+                return reply;
+            }
+        }
+    }
+    return ending(2, {},
+                  programName + u": there is no sound input '"_s + wanted + u"'"_s +
+                      (inputs.isEmpty() ? u"; there is no sound input at all\n"_s
+                                        : u"; the sound inputs are:\n"_s + inputLines(inputs, u"  "_s)));
+}
+
 } // namespace
 
-CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &version)
+CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &version, const InputLister &inputs)
 {
     const ArgumentSplit split = SplitQtArguments(arguments);
+    const QString stackmatWithInput = u"--stackmat="_s;
+    std::optional<QString> stackmat;
     for (const QString &argument : split.others) {
         if (argument == u"--help"_s || argument == u"-h"_s) {
-            return {false, 0, helpText(), {}};
+            return ending(0, helpText());
         }
         if (argument == u"--version"_s) {
-            return {false, 0, versionText(version), {}};
+            return ending(0, versionText(version));
+        }
+        if (argument == u"--list-inputs"_s) {
+            return listInputs(inputs);
+        }
+        if (argument == u"--stackmat"_s) {
+            stackmat = QString();
+            continue;
+        }
+        if (argument.startsWith(stackmatWithInput)) {
+            stackmat = argument.mid(stackmatWithInput.size());
+            if (stackmat->isEmpty()) {
+                return usageError(u"option '--stackmat=' needs the name of a sound input"_s);
+            }
+            continue;
         }
         if (argument.startsWith(u'-')) {
             return usageError(u"unknown option '"_s + argument + u"'"_s);
@@ -66,16 +143,19 @@ CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &ve
     if (!split.lastOptionWithoutValue.isNull()) {
         return usageError(u"option '"_s + split.lastOptionWithoutValue + u"' needs a value"_s);
     }
-    return {};
+    if (stackmat && !stackmat->isEmpty()) {
+        return chooseInput(*stackmat, inputs);
+    }
+    CommandLineReply reply;
+    reply.stackmat = stackmat.has_value();
+    return reply;
 }
 
-std::optional<int> AnswerCommandLine(int argc, const char *const *argv, const char *version)
+CommandLineReply AnswerCommandLine(int argc, const char *const *argv, const char *version, const InputLister &inputs)
 {
-    const CommandLineReply reply = ReadCommandLine(ArgumentsOf(argc, argv), QString::fromLatin1(version));
-    if (reply.openWindow) {
-        return std::nullopt;
-    }
+    const CommandLineReply reply = ReadCommandLine(ArgumentsOf(argc, argv), QString::fromLatin1(version), inputs);
     std::fputs(reply.standardOutput.toLocal8Bit().constData(), stdout);
     std::fputs(reply.standardError.toLocal8Bit().constData(), stderr);
-    return reply.exitStatus;
+    std::fflush(stdout);
+    return reply;
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of a desktop program: --help and --version are answered
-// before the application object exists, so they need no display. Qt's own
+// The command line of a desktop program: --help, --version and --list-inputs
+// are answered before the application object exists, so they need no display. Qt's own
 // options (-platform, -display, -session ...) are left for Qt; session
 // managers restart programs with -session, so those must keep working.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <functional>
 
 struct CommandLineReply
 {
@@ -16,11 +17,25 @@ struct CommandLineReply
     int exitStatus = 0;
     QString standardOutput;
     QString standardError;
+    // --stackmat: follow a competition timer on the sound input of that
+    // name, the sound server's (empty: the default input).
+    bool stackmat = false;
+    QString stackmatInput;
 };
 
-// What the arguments after the program's name ask for.
-CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &version);
+// A sound input as --list-inputs shows it and --stackmat=INPUT finds it.
+struct InputName
+{
+    QString name;        // the sound server's name for it
+    QString description; // the name a desktop's sound settings show
+    bool isDefault = false;
+};
+// Asked only when an option needs the inputs: nothing else touches sound.
+using InputLister = std::function<QList<InputName>()>;
 
-// Reads argv; when the program is to end here, prints the reply and returns
-// its exit status.
-std::optional<int> AnswerCommandLine(int argc, const char *const *argv, const char *version);
+// What the arguments after the program's name ask for.
+CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &version, const InputLister &inputs = {});
+
+// Reads argv; prints what the reply has to say.
+CommandLineReply AnswerCommandLine(int argc, const char *const *argv, const char *version,
+                                   const InputLister &inputs = {});

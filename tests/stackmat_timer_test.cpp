@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window following a Stackmat-style competition timer: packets as the
+// decoder hands them over, on virtual time, mixed with the solver's own keys
+// and clicks; then what the list, the clock and the start signal show.
+//
+// Beside the steps of session_script.h, a script here has:
+//   pC0      one packet: its status (I, A, S, L, R, C, or _ for running) and
+//            time in ms; pS500*3 the same packet three times
+//   r0-2000  the timer running from 0 to 2000 ms: a running packet every
+//            100 ms, the tick count moving 100 ms after each, Timer1 ticking
+#include "session_script.h"
+
+#include "stopwatch/stackmat/stackmat_decoder.h"
+
+using namespace Qt::StringLiterals;
+using session_script::entries;
+using session_script::lampsShown;
+using session_script::signalColour;
+
+namespace {
+
+stackmat::Packet packetOf(QChar status, int timeMs)
+{
+    stackmat::Packet packet;
+    packet.status = static_cast<stackmat::Status>(status == u'_' ? ' ' : status.toLatin1());
+    packet.timeMs = timeMs;
+    return packet;
+}
+
+void runScript(FormFixture &fixture, const QString &script)
+{
+    for (const QString &written : script.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype star = written.indexOf(u'*');
+        const QString word = star < 0 ? written : written.left(star);
+        if (word.startsWith(u'p')) {
+            for (int i = star < 0 ? 1 : written.mid(star + 1).toInt(); i > 0; --i) {
+                fixture.window().StackmatPacket(packetOf(word.at(1), word.mid(2).toInt()));
+            }
+        } else if (word.startsWith(u'r')) {
+            const QStringList span = word.mid(1).split(u'-');
+            for (int time = span.at(0).toInt(); time < span.at(1).toInt(); time += 100) {
+                fixture.window().StackmatPacket(packetOf(u'_', time));
+                fixture.refresh(100);
+            }
+        } else {
+            session_script::runWord(fixture, written);
+        }
+    }
+}
+
+QString lampSet(const QString &name)
+{
+    if (name == u"idle"_s) {
+        return u"B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-"_s;
+    }
+    if (name == u"hold"_s) {
+        return u"B_R+ B_GA- B_GR- B_GA1+ B_HR+ B_HG-"_s;
+    }
+    if (name == u"ready"_s) {
+        return u"B_R- B_GA+ B_GR+ B_GA1- B_HR- B_HG+"_s;
+    }
+    return name;
+}
+
+} // namespace
+
+class StackmatTimerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void follows_data();
+    void follows();
+    void runsPastTheHourLikeTheWindowsOwnClock();
+};
+
+void StackmatTimerTest::follows_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("lamps");
+
+    const QString zero = u"00:00:00"_s;
+    const QString solve = u"pI0 pL0 pC0 pA0 r0-12300"_s;
+
+    // The start signal as the timer goes.
+    QTest::newRow("hands on the pads: hold lamps, no green of its own")
+        << u"pI0 pL0 pC0 C3000"_s << QString() << zero << u"START"_s << u"red"_s << false << u"hold"_s;
+    QTest::newRow("ready: green") << u"pI0 pC0 pA0"_s << QString() << zero << u"START"_s << u"lime"_s << false
+                                  << u"ready"_s;
+    QTest::newRow("hands off before ready: idle")
+        << u"pI0 pC0 pI0"_s << QString() << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+    QTest::newRow("one hand off after ready: not ready")
+        << u"pI0 pC0 pA0 pR0"_s << QString() << zero << u"START"_s << u"red"_s << false << u"hold"_s;
+    QTest::newRow("running: the clock runs")
+        << u"pI0 pC0 pA0 r0-1000"_s << QString() << u"00:01:00"_s << u"START"_s << u"lime"_s << true << u"idle"_s;
+
+    // Stops: the timer's own time, cut to hundredths, waiting for the accept.
+    QTest::newRow("stopped") << solve + u" pS12345"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s << u"lime"_s << false
+                             << u"idle"_s;
+    QTest::newRow("stopped, repeated") << solve + u" pS12345*5 C1000"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s
+                                       << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("stopped at 59.999 s") << u"pA0 r0-59900 pS59999"_s << QString() << u"00:59:99"_s << u"ACCEPT"_s
+                                         << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("stopped at 9:59.999") << u"pA0 r0-1000 pS599999"_s << QString() << u"09:59:99"_s << u"ACCEPT"_s
+                                         << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("stopped behind the window's clock")
+        << u"pA0 r0-2000 C400 pS2005"_s << QString() << u"00:02:00"_s << u"ACCEPT"_s << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("a timer that sends only idle and running: a standing time is a stop")
+        << u"pI0 r0-12300 p_12345 p_12345"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s << u"lime"_s << false
+        << u"idle"_s;
+    QTest::newRow("a standing time, repeated")
+        << u"pI0 r0-12300 p_12345*4"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s << u"lime"_s << false << u"idle"_s;
+
+    // From the stop, the window's own commands.
+    QTest::newRow("space accepts") << solve + u" pS12345 H U pS12345*3"_s << u"00:12:34"_s << zero << u"START"_s
+                                   << u"red"_s << false << u"idle"_s;
+    QTest::newRow("reset before the accept changes nothing")
+        << solve + u" pS12345 pI0*3"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("reset, then space accepts")
+        << solve + u" pS12345 pI0 H U"_s << u"00:12:34"_s << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+    QTest::newRow("discard") << solve + u" pS12345 D pS12345 pI0"_s << QString() << zero << u"START"_s << u"red"_s
+                             << false << u"idle"_s;
+    QTest::newRow("pop") << solve + u" pS12345 P pS12345"_s << u"POP"_s << zero << u"START"_s << u"red"_s << false
+                         << u"idle"_s;
+    QTest::newRow("Z") << solve + u" pS12345 Z"_s << QString() << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+    QTest::newRow("T leaves the stop waiting")
+        << solve + u" pS12345 T"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("hands on the stopped timer change nothing")
+        << solve + u" pS12345 pC12345 pS12345"_s << QString() << u"00:12:34"_s << u"ACCEPT"_s << u"lime"_s << false
+        << u"idle"_s;
+    // The next attempt takes the waiting time, as the space bar's press that
+    // arms the next solve takes it.
+    QTest::newRow("hands on the reset timer accept, as a held space bar")
+        << solve + u" pS12345 pI0 pC0"_s << u"00:12:34"_s << zero << u"START"_s << u"red"_s << false << u"hold"_s;
+    QTest::newRow("next run of a timer without hands accepts")
+        << u"pI0 r0-5000 p_5000 p_5000 pI0 r0-300"_s << u"00:05:00"_s << u"00:00:30"_s << u"START"_s << u"lime"_s
+        << true << u"idle"_s;
+    QTest::newRow("two solves") << solve + u" pS12345 H U pI0 pC0 pA0 r0-2000 pS2020 H U"_s << u"00:12:34 00:02:02"_s
+                                << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+
+    // The running clock between packets and when packets are missing.
+    QTest::newRow("moved on by a packet ahead")
+        << u"pA0 p_0 C100 p_3000 C10"_s << QString() << u"00:03:01"_s << u"START"_s << u"lime"_s << true << u"idle"_s;
+    QTest::newRow("never back for a packet behind") << u"pA0 r0-2000 C500 p_2100 C10"_s << QString() << u"00:02:51"_s
+                                                    << u"START"_s << u"lime"_s << true << u"idle"_s;
+    QTest::newRow("signal lost while running: the clock runs on")
+        << u"pA0 r0-2000 C1000"_s << QString() << u"00:03:00"_s << u"START"_s << u"lime"_s << true << u"idle"_s;
+    QTest::newRow("signal back: the first packet sets the time")
+        << u"pA0 r0-2000 C1000 r4000-5000 pS5432"_s << QString() << u"00:05:43"_s << u"ACCEPT"_s << u"lime"_s << false
+        << u"idle"_s;
+    QTest::newRow("the start missed: the first running packet starts from its time")
+        << u"pI0 pC0 pA0 C2000 r1500-2000"_s << QString() << u"00:02:00"_s << u"START"_s << u"lime"_s << true
+        << u"idle"_s;
+    QTest::newRow("the whole run missed: the stop is still taken")
+        << u"pI0 pC0 pA0 C5000 pS4567"_s << QString() << u"00:04:56"_s << u"ACCEPT"_s << u"lime"_s << false
+        << u"idle"_s;
+    QTest::newRow("reset while running: the attempt is gone")
+        << u"pA0 r0-2000 pI0 C100"_s << QString() << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+
+    // The window's commands during a run the timer drives.
+    QTest::newRow("space stops; the timer's stop then sets its time")
+        << u"pA0 r0-2000 H U pS2345"_s << QString() << u"00:02:34"_s << u"ACCEPT"_s << u"lime"_s << false << u"idle"_s;
+    QTest::newRow("Z abandons the run; the rest of it is not followed")
+        << u"pA0 r0-2000 Z r2000-5000 pS5000"_s << QString() << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+    QTest::newRow("after Z, the next attempt is followed")
+        << u"pA0 r0-2000 Z r2000-5000 pS5000 pI0 pC0 pA0 r0-1000 pS1000"_s << QString() << u"00:01:00"_s << u"ACCEPT"_s
+        << u"lime"_s << false << u"idle"_s;
+
+    // Listening begins in the middle of an attempt.
+    QTest::newRow("a stop on show when listening begins is not taken")
+        << u"pS12345*3 pC12345"_s << QString() << zero << u"START"_s << u"red"_s << false << u"idle"_s;
+    QTest::newRow("nor a run under way") << u"p_5000 p_5100 p_5100"_s << QString() << zero << u"START"_s << u"red"_s
+                                         << false << u"idle"_s;
+
+    // The keys beside an idle timer work as ever.
+    QTest::newRow("a solve on the space bar beside an idle timer")
+        << u"pI0 H pI0 G pI0 U pI0 C1234 pI0 H pI0 U pI0 H U pI0"_s << u"00:01:23"_s << zero << u"START"_s << u"red"_s
+        << false << u"idle"_s;
+}
+
+void StackmatTimerTest::follows()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, list);
+    QFETCH(QString, clock);
+    QFETCH(QString, caption);
+    QFETCH(QString, signal);
+    QFETCH(bool, running);
+    QFETCH(QString, lamps);
+
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    runScript(fixture, script);
+    fixture.refresh(0);
+
+    QCOMPARE(entries(w).join(u' '), list);
+    QCOMPARE(fixture.display(), clock);
+    QCOMPARE(w.BTN_START->Caption(), caption);
+    QCOMPARE(signalColour(w), signal);
+    QCOMPARE(w.Timer1->Enabled(), running);
+    QCOMPARE(lampsShown(w), lampSet(lamps));
+    QCOMPARE(session_script::errorBoxes(fixture), QStringList());
+}
+
+// A timer left running with its signal gone: the window's clock goes on to
+// the time-out box at 99 minutes, as in a solve timed on the space bar, and
+// a late stop still shows the timer's own time.
+void StackmatTimerTest::runsPastTheHourLikeTheWindowsOwnClock()
+{
+    FormFixture fixture;
+    fixture.start();
+    TForm1 &w = fixture.window();
+    runScript(fixture, u"pI0 pC0 pA0 r0-1000"_s);
+    fixture.refresh(99 * 60000 - 1000);
+    QCOMPARE(fixture.display(), u"99:00:00"_s);
+    QCOMPARE(fixture.boxes.size(), 1);
+    QCOMPARE(fixture.boxes.at(0).text, u"Time out!!!"_s);
+    fixture.refresh(60000);
+    QCOMPARE(w.LB_MINUTEN->Caption(), u"100"_s);
+    QCOMPARE(fixture.boxes.size(), 1);
+    runScript(fixture, u"pS599999"_s);
+    QCOMPARE(fixture.display(), u"09:59:99"_s);
+    QCOMPARE(w.BTN_START->Caption(), u"ACCEPT"_s);
+}
+
+QTEST_MAIN(StackmatTimerTest)
+#include "stackmat_timer_test.moc"
