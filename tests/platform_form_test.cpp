@@ -128,6 +128,32 @@ private:
     QWindow *window;
 };
 
+// Notes every size a window is given that its size limits do not allow: a
+// platform that keeps a window within its limits (Qt on Wayland) would draw
+// it at another size than the one it was configured for.
+class SizesBeyondLimits : public QObject
+{
+public:
+    explicit SizesBeyondLimits(QWindow *window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Resize) {
+            const QSize size = window->size();
+            if (size.boundedTo(window->maximumSize()).expandedTo(window->minimumSize()) != size) {
+                sizes << size;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWindow *window;
+};
+
 // Counts the paints of the windowed controls on a form: their own widgets,
 // which the form's paint count does not see.
 class ChildPaints : public QObject
@@ -491,6 +517,7 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
     QCOMPARE(QApplication::focusWidget(), keys);
     const QRect place = form.geometry();
     new StateSignals(form.windowHandle(), signalledTwice);
+    const auto *beyondLimits = new SizesBeyondLimits(form.windowHandle());
 
     // As Qt's title bar asks: straight on the window, and the platform
     // applies it. A second click finds the window as the first left it.
@@ -505,6 +532,13 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
             QCOMPARE(form.geometry(), place);
             QCOMPARE(form.focusWidget(), keys);
         }
+    }
+    if (qtDrawsFrame) {
+        // Until the state is undone, the window takes the size the platform
+        // gives the state; then it is fixed at its own size again.
+        QCOMPARE(beyondLimits->sizes, QList<QSize>());
+        QCOMPARE(form.minimumSize(), place.size());
+        QCOMPARE(form.maximumSize(), place.size());
     }
 }
 

@@ -7,10 +7,10 @@ weston, with nothing to bring it back: a click on the minimise box puts the
 window up again at once, as a new window, at its size, drawn, with the keys
 still working the stopwatch. Twice, so that the second click meets a window
 that the first one has already put up anew. The maximise box, twice, first:
-the window stays at its size and place, and the program lives on. (This
-fails now and then on weston with Qt 6.4: a frame committed after the
-maximised configure was acknowledged, before weston answered the unmaximise,
-is a protocol error that ends the program.)"""
+the window stays at its size and place, and the program lives on: weston
+takes any frame of another size than the one it gave the maximised state,
+drawn before it has answered the unmaximise, for a protocol error that ends
+the program."""
 
 import harness
 from harness import check
