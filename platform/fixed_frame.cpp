@@ -10,6 +10,7 @@
 // of any other size is drawn while the window is maximised.
 #include "fixed_frame.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -42,6 +43,12 @@ public:
             watchWindowHandle();
         } else if (event->type() == QEvent::Resize) {
             restoreSizeLimits();
+        } else if (event->type() == QEvent::LayoutRequest && limits) {
+            // A message box fixes its size again on a layout request, as its
+            // text is laid out at the new width: held until the limits are
+            // back, or it would shrink while it is still maximised.
+            layoutHeld = true;
+            return true;
         } else if (event->type() == QEvent::WindowStateChange) {
             if ((window->windowState() & Enlarged) && qtDrawsFrame(window)) {
                 QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
@@ -96,6 +103,10 @@ private:
         limits.reset();
         window->setMinimumSize(kept.minimum);
         window->setMaximumSize(kept.maximum);
+        if (layoutHeld) {
+            layoutHeld = false;
+            QCoreApplication::postEvent(window, new QEvent(QEvent::LayoutRequest));
+        }
     }
 
     // Qt tells of a minimise by a signal when the request is made, and
@@ -150,6 +161,7 @@ private:
     QPointer<QWindow> watched;
     // The window's size and limits while they are lifted for a maximise.
     std::optional<SizeLimits> limits;
+    bool layoutHeld = false;
     std::function<bool(const QWidget *)> qtDrawsFrame;
     bool restorePending = false;
 };

@@ -6,6 +6,7 @@
 #include "fixed_frame.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void ownTitleBarLeavesWindowAsItIs_data();
     void ownTitleBarLeavesWindowAsItIs();
     void minimisedWindowIsRestoredBeforeWidgetHears();
+    void messageBoxTakesMaximisedSize();
 
     // Repaints.
     void controlRepaintsOnlyOnChange_data();
@@ -492,6 +494,31 @@ void PlatformFormTest::minimisedWindowIsRestoredBeforeWidgetHears()
     // window's own state back.
     QCOMPARE(form.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
     QVERIFY(form.isVisible());
+}
+
+void PlatformFormTest::messageBoxTakesMaximisedSize()
+{
+    // A message box fixes its own size whenever its text is laid out anew,
+    // as it is at the maximised width.
+    QMessageBox box(QMessageBox::NoIcon, u"Velantropic Timer"_s, u"A box with a line of text"_s, QMessageBox::Ok);
+    GuardFixedFrame(&box, [](const QWidget *) { return true; });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect place = box.geometry();
+    const auto *beyondLimits = new SizesBeyondLimits(box.windowHandle());
+
+    for (int click = 1; click <= 2; ++click) {
+        box.windowHandle()->setWindowStates(Qt::WindowMaximized);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(box.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(box.geometry(), place);
+    }
+    QCOMPARE(beyondLimits->sizes, QList<QSize>());
+    QCOMPARE(box.minimumSize(), place.size());
+    QCOMPARE(box.maximumSize(), place.size());
+    QVERIFY(box.isVisible());
 }
 
 void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
