@@ -6,6 +6,7 @@
 #include "platform/controls/fixed_frame.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -128,6 +129,32 @@ private:
     QWindow *window;
 };
 
+// Notes every size a window is given that its size limits do not allow: a
+// platform that keeps a window within its limits (Qt on Wayland) would draw
+// it at another size than the one it was configured for.
+class SizesBeyondLimits : public QObject
+{
+public:
+    explicit SizesBeyondLimits(QWindow *window) : QObject(window), window(window) { window->installEventFilter(this); }
+
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Resize) {
+            const QSize size = window->size();
+            if (size.boundedTo(window->maximumSize()).expandedTo(window->minimumSize()) != size) {
+                sizes << size;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWindow *window;
+};
+
 // Counts the paints of the windowed controls on a form: their own widgets,
 // which the form's paint count does not see.
 class ChildPaints : public QObject
@@ -179,6 +206,7 @@ private Q_SLOTS:
     void ownTitleBarLeavesWindowAsItIs_data();
     void ownTitleBarLeavesWindowAsItIs();
     void minimisedWindowIsRestoredBeforeWidgetHears();
+    void messageBoxTakesMaximisedSize();
 
     // Repaints.
     void controlRepaintsOnlyOnChange_data();
@@ -468,6 +496,31 @@ void PlatformFormTest::minimisedWindowIsRestoredBeforeWidgetHears()
     QVERIFY(form.isVisible());
 }
 
+void PlatformFormTest::messageBoxTakesMaximisedSize()
+{
+    // A message box fixes its own size whenever its text is laid out anew,
+    // as it is at the maximised width.
+    QMessageBox box(QMessageBox::NoIcon, u"Velantropic Timer"_s, u"A box with a line of text"_s, QMessageBox::Ok);
+    GuardFixedFrame(&box, [](const QWidget *) { return true; });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect place = box.geometry();
+    const auto *beyondLimits = new SizesBeyondLimits(box.windowHandle());
+
+    for (int click = 1; click <= 2; ++click) {
+        box.windowHandle()->setWindowStates(Qt::WindowMaximized);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(box.windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(box.geometry(), place);
+    }
+    QCOMPARE(beyondLimits->sizes, QList<QSize>());
+    QCOMPARE(box.minimumSize(), place.size());
+    QCOMPARE(box.maximumSize(), place.size());
+    QVERIFY(box.isVisible());
+}
+
 void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
 {
     QFETCH(Qt::WindowStates, asked);
@@ -491,6 +544,7 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
     QCOMPARE(QApplication::focusWidget(), keys);
     const QRect place = form.geometry();
     new StateSignals(form.windowHandle(), signalledTwice);
+    const auto *beyondLimits = new SizesBeyondLimits(form.windowHandle());
 
     // As Qt's title bar asks: straight on the window, and the platform
     // applies it. A second click finds the window as the first left it.
@@ -505,6 +559,13 @@ void PlatformFormTest::ownTitleBarLeavesWindowAsItIs()
             QCOMPARE(form.geometry(), place);
             QCOMPARE(form.focusWidget(), keys);
         }
+    }
+    if (qtDrawsFrame) {
+        // Until the state is undone, the window takes the size the platform
+        // gives the state; then it is fixed at its own size again.
+        QCOMPARE(beyondLimits->sizes, QList<QSize>());
+        QCOMPARE(form.minimumSize(), place.size());
+        QCOMPARE(form.maximumSize(), place.size());
     }
 }
 

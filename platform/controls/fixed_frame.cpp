@@ -5,8 +5,12 @@
 // for it (only then does an unmaximise reach the compositor), a minimise at
 // once, by giving the window a new surface, which the compositor shows as a
 // new window; a minimised message box is closed as its OK would close it.
+// Between the two, the window takes the size that the compositor gave the
+// maximised state: a strict compositor (weston) ends the program if a frame
+// of any other size is drawn while the window is maximised.
 #include "platform/controls/fixed_frame.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +18,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 
@@ -35,6 +41,14 @@ public:
         }
         if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
             watchWindowHandle();
+        } else if (event->type() == QEvent::Resize) {
+            restoreSizeLimits();
+        } else if (event->type() == QEvent::LayoutRequest && limits) {
+            // A message box fixes its size again on a layout request, as its
+            // text is laid out at the new width: held until the limits are
+            // back, or it would shrink while it is still maximised.
+            layoutHeld = true;
+            return true;
         } else if (event->type() == QEvent::WindowStateChange) {
             if ((window->windowState() & Enlarged) && qtDrawsFrame(window)) {
                 QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
@@ -57,6 +71,42 @@ private:
         }
         watched = handle;
         connect(handle, &QWindow::windowStateChanged, this, &FixedFrameGuard::noticeMinimised);
+        connect(handle, &QWindow::windowStateChanged, this, &FixedFrameGuard::noticeEnlarging);
+    }
+
+    // Qt's title bar signals a maximise as it asks the compositor for it,
+    // before the compositor's answer is applied: the window's size limits
+    // are lifted then, so that the window takes the maximised size the
+    // compositor configures instead of keeping its own.
+    void noticeEnlarging()
+    {
+        if (limits || !watched || !(watched->windowStates() & Enlarged) || !qtDrawsFrame(window)) {
+            return;
+        }
+        limits = SizeLimits{window->size(), window->minimumSize(), window->maximumSize()};
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    // The limits come back once the window has been given its own size
+    // again in its normal state: only then has the compositor answered the
+    // unmaximise, and no frame of the maximised state is drawn any more.
+    // (Put back earlier, they would shrink the window while it is still
+    // maximised.) A window whose request was never answered gets them back
+    // when it is asked for its normal state.
+    void restoreSizeLimits()
+    {
+        if (!limits || !watched || (watched->windowStates() & Enlarged) || window->size() != limits->size) {
+            return;
+        }
+        const SizeLimits kept = *limits;
+        limits.reset();
+        window->setMinimumSize(kept.minimum);
+        window->setMaximumSize(kept.maximum);
+        if (layoutHeld) {
+            layoutHeld = false;
+            QCoreApplication::postEvent(window, new QEvent(QEvent::LayoutRequest));
+        }
     }
 
     // Qt tells of a minimise by a signal when the request is made, and
@@ -68,6 +118,7 @@ private:
     // restore goes by the notice, not by the state it then finds.
     void noticeMinimised()
     {
+        restoreSizeLimits();
         if (restorePending || !watched || !(watched->windowStates() & Qt::WindowMinimized) || !qtDrawsFrame(window)) {
             return;
         }
@@ -99,8 +150,18 @@ private:
         window->activateWindow();
     }
 
+    struct SizeLimits
+    {
+        QSize size;
+        QSize minimum;
+        QSize maximum;
+    };
+
     QWidget *window;
     QPointer<QWindow> watched;
+    // The window's size and limits while they are lifted for a maximise.
+    std::optional<SizeLimits> limits;
+    bool layoutHeld = false;
     std::function<bool(const QWidget *)> qtDrawsFrame;
     bool restorePending = false;
 };

@@ -16,7 +16,8 @@ class QWidget;
 bool QtDrawsFrameOf(const QWidget *window);
 
 // Watches a top-level window: a maximised or full-screen state is taken back
-// as soon as the compositor has applied it, and a minimised window is shown
-// anew. Only where `qtDrawsFrame` holds for it when the state changes; a
+// as soon as the compositor has applied it (until then the window takes the
+// size the compositor gives that state, whatever its own limits), and a
+// minimised window is shown anew. Only where `qtDrawsFrame` holds for it when the state changes; a
 // desktop's own frame and its rules are left alone.
 void GuardFixedFrame(QWidget *window, std::function<bool(const QWidget *)> qtDrawsFrame = QtDrawsFrameOf);

@@ -6,7 +6,11 @@ window does not offer elsewhere. A minimised window is gone for good on
 weston, with nothing to bring it back: a click on the minimise box puts the
 window up again at once, as a new window, at its size, drawn, with the keys
 still working the stopwatch. Twice, so that the second click meets a window
-that the first one has already put up anew."""
+that the first one has already put up anew. The maximise box, twice, first:
+the window stays at its size and place, and the program lives on: weston
+takes any frame of another size than the one it gave the maximised state,
+drawn before it has answered the unmaximise, for a protocol error that ends
+the program."""
 
 import harness
 from harness import check
@@ -46,6 +50,16 @@ def scenario(desktop):
     desktop.launch(extra_env={"WAYLAND_DEBUG": "client"})
     desktop.take_focus()
     desktop.screenshot("start")
+    for turn in (1, 2):
+        before = desktop.weston.view_of(desktop.app, harness.MAIN_TITLE).position
+        asked = requests(desktop, "set_maximized")
+        check(desktop.press_title_box("maximise", lambda: requests(desktop, "set_maximized") > asked),
+              f"maximise {turn}: three clicks on the maximise box asked weston for no maximise")
+        check(desktop.wait_until(lambda: requests(desktop, "unset_maximized") >= turn, BACK_WITHIN),
+              f"maximise {turn}: the maximise was not taken back")
+        check(desktop.wait_until(lambda: desktop.weston.view_of(desktop.app).position == before, BACK_WITHIN),
+              f"maximise {turn}: the window stays at {desktop.weston.view_of(desktop.app).position}, not {before}")
+        check_as_it_was(desktop, f"maximise {turn}")
     for turn in (1, 2):
         toplevels = requests(desktop, "get_toplevel")
         asked = requests(desktop, "set_minimized")
