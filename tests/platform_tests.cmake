@@ -30,3 +30,7 @@ set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)
 
 # Letter keys under non-Latin keyboard layouts.
 kx_add_test(key_letters_test LIBS kx_platform)
+
+# Screens of other scales and places: the pictures and the clock's glyph
+# images for each device pixel ratio, and the window's place on a monitor.
+kx_add_test(screens_test LIBS kx_platform kx_artwork)

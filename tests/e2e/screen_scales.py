@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Screens of other scales: at 2x and 1.5x, set for Qt alone
+(QT_SCALE_FACTOR) or for the whole desktop (Xft.dpi, as GNOME's settings
+daemon sets it), the window is drawn at the scale. The clock's digits, the
+logo, the dial, the hand pads, the lamps and the picture buttons are not the
+1x window blown up: of the pixels on their edges, at most 80 % equal the 1x
+window's pixel at the same place scaled down (text that Qt draws at the
+scale matches about half, a picture blown up nearly all)."""
+
+import subprocess
+
+import harness
+from harness import check
+
+# Parts of the window, in window coordinates at 1x: (x0, y0, x1, y1).
+REGIONS = {
+    "clock": (211, 63, 483, 146),
+    "logo": (36, 11, 397, 30),
+    "dial": (577, 36, 722, 150),
+    "hand pads": (251, 197, 466, 287),
+    "lamps": (736, 78, 771, 123),
+    "buttons": (731, 127, 778, 203),
+}
+LIMIT = 0.80
+# Neighbours this far apart (sum over red, green and blue) make an edge.
+EDGE = 60
+
+CASES = (
+    ("QT_SCALE_FACTOR 2", {"QT_SCALE_FACTOR": "2"}, None, 2.0),
+    ("QT_SCALE_FACTOR 1.5", {"QT_SCALE_FACTOR": "1.5"}, None, 1.5),
+    ("Xft.dpi 192", {}, 192, 2.0),
+    ("Xft.dpi 144", {}, 144, 1.5),
+)
+
+
+def difference(a, b):
+    return abs(a[0] - b[0]) + abs(a[1] - b[1]) + abs(a[2] - b[2])
+
+
+def blown_up_share(shot, base, region, scale):
+    """Of the edge pixels of a region at `scale`, the share equal to the 1x
+    window's pixel under them (nearest neighbour)."""
+    x0, y0, x1, y1 = (int(round(c * scale)) for c in region)
+    edges = same = 0
+    for y in range(y0, y1 - 1):
+        for x in range(x0, x1 - 1):
+            p = shot.pixel(x, y)
+            if max(difference(p, shot.pixel(x + 1, y)), difference(p, shot.pixel(x, y + 1))) < EDGE:
+                continue
+            edges += 1
+            bx = min(int(x / scale), base.width - 1)
+            by = min(int(y / scale), base.height - 1)
+            if p == base.pixel(bx, by):
+                same += 1
+    return same / edges if edges else 1.0, edges
+
+
+def set_dpi(desktop, dpi):
+    subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {dpi}\n".encode(), env=desktop.env, check=True)
+
+
+def scenario(desktop):
+    env = {"QT_SCALE_FACTOR": "", "QT_SCREEN_SCALE_FACTORS": "", "QT_AUTO_SCREEN_SCALE_FACTOR": "",
+           "QT_ENABLE_HIGHDPI_SCALING": ""}
+    # A screen that holds the window whole at 3x.
+    desktop.end_server()
+    desktop.screen_size = "2560x1200x24"
+    desktop.new_server()
+    set_dpi(desktop, 96)
+    one = desktop.launch(extra_env=env)
+    base = desktop.screenshot("1x")
+    desktop.stop(one.process)
+
+    failures = []
+    for name, extra, dpi, scale in CASES:
+        if dpi is not None:
+            if subprocess.run(["which", "xrdb"], capture_output=True).returncode != 0:
+                print(f"{name}: xrdb is not installed, left out")
+                continue
+            set_dpi(desktop, dpi)
+        instance = desktop.launch(extra_env=dict(env, **extra), scale=scale)
+        size = desktop.client_size()
+        expected = (round(782 * scale), round(289 * scale))
+        check(size == expected, f"{name}: the window is {size}, not {expected}")
+        shot = desktop.screenshot(name.replace(" ", "-").replace(".", "_"))
+        for region, area in REGIONS.items():
+            share, edges = blown_up_share(shot, base, area, scale)
+            print(f"{name}: {region}: {share:.0%} of {edges} edge pixels as at 1x blown up")
+            if share > LIMIT:
+                failures.append(f"{name}: the {region} is the 1x picture blown up ({share:.0%} of its edge pixels)")
+        desktop.stop(instance.process)
+        if dpi is not None:
+            set_dpi(desktop, 96)
+    check(not failures, "; ".join(failures))
+
+
+harness.run(scenario, start_program=False)
