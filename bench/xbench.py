@@ -147,8 +147,10 @@ class XServer(xsession.XSession):
     """A private Xvfb for the benchmarks: the programs on it run on xcb in its
     work folder, their output kept in `logdir` if one is given."""
 
-    def __init__(self, logdir=None):
+    def __init__(self, logdir=None, screen_size=None):
         super().__init__("kx-bench-", logdir)
+        if screen_size:
+            self.screen_size = screen_size
         try:
             self.start_server("xvfb")
         except BaseException:
