@@ -34,3 +34,6 @@ kx_add_test(key_letters_test LIBS kx_platform)
 # Screens of other scales and places: the pictures and the clock's glyph
 # images for each device pixel ratio, and the window's place on a monitor.
 kx_add_test(screens_test LIBS kx_platform kx_artwork)
+
+# Dark and high-contrast desktop colours under the controls' own text.
+kx_add_test(desktop_colours_test LIBS kx_platform)
