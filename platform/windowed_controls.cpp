@@ -178,11 +178,13 @@ void TPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect r = rect();
     painter.fillRect(r, ToQColor(color));
-    // Raised bevel: light top and left, shadow bottom and right.
-    painter.setPen(QColor(255, 255, 255));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    // Raised bevel: light top and left, shadow bottom and right, each a whole
+    // pixel of the window, so that at any scale they cover the panel's edge
+    // rows and columns to the last device pixel.
+    const QColor light(255, 255, 255);
+    const QColor shadow(128, 128, 128);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), light);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), light);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shadow);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), shadow);
 }

@@ -6,8 +6,10 @@ daemon sets it), the window is drawn at the scale. The clock's digits, the
 logo, the dial, the hand pads, the lamps and the picture buttons are not the
 1x window blown up: of the pixels on their edges, at most 80 % equal the 1x
 window's pixel at the same place scaled down (text that Qt draws at the
-scale matches about half, a picture blown up nearly all)."""
+scale matches about half, a picture blown up nearly all). The yellow
+underline bars end in their grey bottom line, with no yellow below it."""
 
+import math
 import subprocess
 
 import harness
@@ -23,6 +25,10 @@ REGIONS = {
     "buttons": (731, 127, 778, 203),
 }
 LIMIT = 0.80
+# The yellow underline bars (x, y, width, height): their grey bottom line
+# runs to their last device row.
+BARS = ((11, 58, 103, 4), (128, 162, 81, 4), (128, 210, 89, 4), (128, 58, 105, 4), (456, 58, 113, 4),
+        (128, 256, 97, 4), (528, 210, 121, 4))
 # Neighbours this far apart (sum over red, green and blue) make an edge.
 EDGE = 60
 
@@ -89,6 +95,14 @@ def scenario(desktop):
             print(f"{name}: {region}: {share:.0%} of {edges} edge pixels as at 1x blown up")
             if share > LIMIT:
                 failures.append(f"{name}: the {region} is the 1x picture blown up ({share:.0%} of its edge pixels)")
+        for x, y, w, h in BARS:
+            bottom = math.ceil((y + h - 1) * scale)
+            last = round((y + h) * scale) - 1
+            columns = range(math.ceil((x + 2) * scale), int((x + w - 2) * scale))
+            yellow = sum(1 for row in range(bottom, last + 1) for column in columns
+                         if harness.is_yellow(shot.pixel(column, row)))
+            if yellow:
+                failures.append(f"{name}: the bar at {(x, y)} shows {yellow} yellow pixels below its grey line")
         desktop.stop(instance.process)
         if dpi is not None:
             set_dpi(desktop, 96)
