@@ -7,7 +7,8 @@ logo, the dial, the hand pads, the lamps and the picture buttons are not the
 1x window blown up: of the pixels on their edges, at most 80 % equal the 1x
 window's pixel at the same place scaled down (text that Qt draws at the
 scale matches about half, a picture blown up nearly all). The yellow
-underline bars end in their grey bottom line, with no yellow below it."""
+underline bars end in their grey bottom line, with no yellow below it, and
+the list's frame is whole, at 1.25x too."""
 
 import math
 import subprocess
@@ -37,7 +38,12 @@ CASES = (
     ("QT_SCALE_FACTOR 1.5", {"QT_SCALE_FACTOR": "1.5"}, None, 1.5),
     ("Xft.dpi 192", {}, 192, 2.0),
     ("Xft.dpi 144", {}, 144, 1.5),
+    ("QT_SCALE_FACTOR 1.25", {"QT_SCALE_FACTOR": "1.25"}, None, 1.25),
 )
+# The list of times (x, y, width, height): its sunken frame's light right and
+# bottom edges are whole at every scale.
+LIST = (11, 58, 102, 220)
+WHITE = (255, 255, 255)
 
 
 def difference(a, b):
@@ -103,6 +109,13 @@ def scenario(desktop):
                          if harness.is_yellow(shot.pixel(column, row)))
             if yellow:
                 failures.append(f"{name}: the bar at {(x, y)} shows {yellow} yellow pixels below its grey line")
+        x, y, w, h = LIST
+        right = [shot.pixel(column, int((y + h // 2) * scale)) for column in
+                 range(int((x + w - 3) * scale), round((x + w) * scale))]
+        bottom = [shot.pixel(int((x + w // 2) * scale), row) for row in
+                  range(int((y + h - 3) * scale), round((y + h) * scale))]
+        if WHITE not in right or WHITE not in bottom:
+            failures.append(f"{name}: the list's frame is not whole: right edge {right}, bottom edge {bottom}")
         desktop.stop(instance.process)
         if dpi is not None:
             set_dpi(desktop, 96)
