@@ -10,7 +10,7 @@ wake-ups are the threads' voluntary context switches (each sleep that ended),
 preemptions their involuntary ones. Each running figure is the median
 of a few 10 s stretches, taken turn about.
 
-    /usr/bin/python3 bench/clock_cost.py BIN_DIR OUT.json [--seconds S] [--rounds N]
+    /usr/bin/python3 bench/clock_cost.py BIN_DIR OUT.json [--seconds S] [--rounds N] [--scale S]
 """
 
 import os
@@ -55,7 +55,7 @@ def summarise(samples):
             "preemptions_per_s": statistics.median(preempted), "preemptions_per_s_runs": preempted}
 
 
-def measure(bin_dir, seconds, rounds):
+def measure(bin_dir, seconds, rounds, scale=1.0):
     load_before = xb.load_average()
     kronometer = shutil.which("kronometer")
     if kronometer is None:
@@ -68,7 +68,7 @@ def measure(bin_dir, seconds, rounds):
         figures[name]["program"].append(usage[pid])
         figures[name]["xserver"].append(usage[server.pid])
 
-    with xb.XServer() as server:
+    with xb.XServer(screen_size="2560x1200x24") as server:
         server.xset("r", "on")
         d = server.connect()
         keyboard = xs.Input(server)
@@ -90,7 +90,7 @@ def measure(bin_dir, seconds, rounds):
         for _ in range(rounds):
             # The timer: hold the space bar to green, release: the clock runs.
             xs.give_focus(d, timer_window)
-            keyboard.click(timer_window, *xs.BARE_BACKGROUND)
+            keyboard.click(timer_window, *(int(c * scale) for c in xs.BARE_BACKGROUND))
             time.sleep(0.2)
             keyboard.down()
             time.sleep(2.3)
@@ -99,8 +99,9 @@ def measure(bin_dir, seconds, rounds):
             record("kronolux_running", stretch([timer.pid, server.pid], seconds), timer.pid, server)
             tap(keyboard)  # stop
             time.sleep(0.3)
-            shown = xs.window_clock(d, timer_window)
-            if shown is None or xs.clock_hundredths(shown) < 100 * seconds:
+            # The clock is read where its digits lie at 1x.
+            shown = xs.window_clock(d, timer_window) if scale == 1.0 else None
+            if scale == 1.0 and (shown is None or xs.clock_hundredths(shown) < 100 * seconds):
                 raise xb.BenchError(f"the timer's clock did not run (it shows {shown})")
             tap(keyboard)  # accept
             time.sleep(0.3)
@@ -137,4 +138,4 @@ def report(result):
 
 
 if __name__ == "__main__":
-    xb.run_cost_benchmark(__doc__, measure, report)
+    xb.run_cost_benchmark(__doc__, measure, report, scales=True)

@@ -15,7 +15,7 @@ A third program, the bare window with one line of text, shows what any window
 that draws text pays for the font machinery before its first paint; it is
 measured beside the others for that comparison only.
 
-    /usr/bin/python3 bench/startup.py BIN_DIR OUT.json [--runs N]
+    /usr/bin/python3 bench/startup.py BIN_DIR OUT.json [--runs N] [--scale S]
 """
 
 import argparse
@@ -34,6 +34,8 @@ from Xlib.ext import damage  # noqa: E402
 
 # Where the scramble is drawn: a line of text centred over the window's lower half.
 SCRAMBLE_STRIP = (128, 172, 560, 18)
+# The window's size on the screen: the client size at the scale measured (--scale).
+WINDOW_SIZE = xs.CLIENT_SIZE
 
 
 def covered(rects, width, height):
@@ -91,7 +93,7 @@ def one_start(server, listener, command, settle=0.6, timeout=30):
                 pass
         elif event.type == X.MapNotify and event.window.id in watched and main is None:
             geometry = event.window.get_geometry()
-            if (geometry.width, geometry.height) == xs.CLIENT_SIZE:
+            if (geometry.width, geometry.height) == WINDOW_SIZE:
                 main = event.window
                 times["map"] = now
         elif event.type == X.Expose and main is not None and event.window.id == main.id:
@@ -104,7 +106,7 @@ def one_start(server, listener, command, settle=0.6, timeout=30):
             entry["rects"].append(rect)
             if painted is None:
                 times.setdefault("first_damage", now)
-                if covered(entry["rects"], *xs.CLIENT_SIZE):
+                if covered(entry["rects"], *WINDOW_SIZE):
                     painted = time.monotonic()
                     times["painted"] = now
                     # Read before anything else can be drawn over it.
@@ -132,7 +134,7 @@ def measure(bin_dir, runs):
     bare = [os.path.join(bin_dir, "bare_window")]
     text = [os.path.join(bin_dir, "bare_window"), "--text"]
     samples = {"kronolux": [], "bare": [], "bare_text": []}
-    with xb.XServer() as server:
+    with xb.XServer(screen_size="2560x1200x24") as server:
         listener = server.connect()
         if not listener.has_extension("DAMAGE"):
             raise xb.BenchError("the X server has no DAMAGE extension")
@@ -175,9 +177,17 @@ def main():
     parser.add_argument("bin_dir")
     parser.add_argument("out")
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--scale", type=float, default=1.0,
+                        help="the scale Qt draws at (QT_SCALE_FACTOR), for a screen of high density")
     args = parser.parse_args()
+    if args.scale != 1.0:
+        global WINDOW_SIZE, SCRAMBLE_STRIP
+        os.environ["QT_SCALE_FACTOR"] = f"{args.scale:g}"
+        WINDOW_SIZE = tuple(round(c * args.scale) for c in xs.CLIENT_SIZE)
+        SCRAMBLE_STRIP = tuple(int(c * args.scale) for c in SCRAMBLE_STRIP)
     result = measure(args.bin_dir, args.runs)
     result["machine"] = xb.machine()
+    result["scale"] = args.scale
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)
     k, b = result["kronolux"], result["bare"]

@@ -149,8 +149,10 @@ class XServer(xsession.XSession):
     """A private Xvfb for the benchmarks: the programs on it run on xcb in its
     work folder, their output kept in `logdir` if one is given."""
 
-    def __init__(self, logdir=None):
+    def __init__(self, logdir=None, screen_size=None):
         super().__init__("kx-bench-", logdir)
+        if screen_size:
+            self.screen_size = screen_size
         try:
             self.start_server("xvfb")
         except BaseException:
@@ -174,17 +176,27 @@ class XServer(xsession.XSession):
         return self.start_process(command, name, environment, cwd=self.workdir)
 
 
-def run_cost_benchmark(doc, measure, report):
+def run_cost_benchmark(doc, measure, report, scales=False):
     """The command line of a cost benchmark: BIN_DIR OUT [--seconds S]
-    [--rounds N]. Runs measure(bin_dir, seconds, rounds), writes its figures
-    with the machine's to OUT as JSON, and prints them with report."""
+    [--rounds N], and [--scale S] where the benchmark measures at a scale.
+    Runs measure(bin_dir, seconds, rounds[, scale]), writes its figures with
+    the machine's to OUT as JSON, and prints them with report."""
     parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("bin_dir")
     parser.add_argument("out")
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    if scales:
+        parser.add_argument("--scale", type=float, default=1.0,
+                            help="the scale Qt draws at (QT_SCALE_FACTOR), for a screen of high density")
     args = parser.parse_args()
-    result = measure(args.bin_dir, args.seconds, args.rounds)
+    if scales:
+        if args.scale != 1.0:
+            os.environ["QT_SCALE_FACTOR"] = f"{args.scale:g}"
+        result = measure(args.bin_dir, args.seconds, args.rounds, args.scale)
+        result["scale"] = args.scale
+    else:
+        result = measure(args.bin_dir, args.seconds, args.rounds)
     result["machine"] = machine()
     with open(args.out, "w") as f:
         json.dump(result, f, indent=2)

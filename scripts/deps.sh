@@ -33,10 +33,11 @@ build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools 
     qt6-base-private-dev qt6-multimedia-dev)
 run_packages=(qt6-wayland xvfb xauth python3-xlib)
 # wayland-utils: wayland-info reads what weston tells its clients (weston 14
-# no longer ships weston-info).
+# no longer ships weston-info). qt6-gtk-platformtheme: the window under GTK's
+# dark Adwaita colours.
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
     weston wayland-utils mutter xwayland gnome-settings-daemon dbus-daemon desktop-file-utils appstream fakeroot lintian
-    at-spi2-core python3-pyatspi orca pipewire wireplumber pipewire-pulse pulseaudio-utils)
+    at-spi2-core python3-pyatspi orca pipewire wireplumber pipewire-pulse pulseaudio-utils qt6-gtk-platformtheme)
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 ci_packages=(mmdebstrap slirp4netns iproute2 git)

@@ -24,6 +24,7 @@ import sys
 FLOORS = {
     "kx_runtime": (1, ["platform/runtime"]),
     "kx_artwork": (1, []),
+    "kx_artwork_drawing": (4, ["tools/artwork"]),
     "kx_input": (2, ["platform/input"]),
     "kx_lifecycle": (2, ["platform/lifecycle"]),
     "kx_clock": (2, ["stopwatch/clock"]),

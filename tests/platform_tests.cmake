@@ -35,3 +35,10 @@ kx_add_test(key_letters_test LIBS kx_input)
 kx_add_test(display_loss_test LIBS kx_lifecycle)
 # The sound input's samples, as the decoder takes them.
 kx_add_test(sample_format_test LIBS kx_sound)
+
+# Screens of other scales and places: the pictures and the clock's glyph
+# images for each device pixel ratio, and the window's place on a monitor.
+kx_add_test(screens_test LIBS kx_controls kx_artwork)
+
+# Dark and high-contrast desktop colours under the controls' own text.
+kx_add_test(desktop_colours_test LIBS kx_controls)

@@ -6,6 +6,10 @@
 
 #include "platform/controls/picture_file.h"
 
+#ifdef KX_HAVE_ARTWORK_DRAWING
+#include "tools/artwork/artwork_drawing.h"
+#endif
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -213,6 +217,18 @@ QIcon applicationIcon()
     return icon;
 }
 
+// A picture of the window drawn again for a screen of another scale, by the
+// code that drew the embedded one.
+PictureAtScale pictureAtScale(const QString &name)
+{
+#ifdef KX_HAVE_ARTWORK_DRAWING
+    return [name](const QRect &place, qreal ratio) { return artwork::Picture(name, place, ratio); };
+#else
+    Q_UNUSED(name);
+    return {};
+#endif
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
@@ -277,7 +293,8 @@ void TForm1::createControls()
                     control->SetAutoSize(!(row.look & Look::FixedSize));
                 } else if constexpr (std::is_same_v<Control, TImage>) {
                     control->SetBounds(row.bounds.left, row.bounds.top, row.bounds.width, row.bounds.height);
-                    control->SetPicture(ReadPicture(u":/artwork/"_s + QString::fromUtf16(row.picture) + u".pic"_s));
+                    const QString picture = QString::fromUtf16(row.picture);
+                    control->SetPicture(ReadPicture(u":/artwork/"_s + picture + u".pic"_s), pictureAtScale(picture));
                     control->SetVisible(!(row.look & Look::Hidden));
                     control->OnClick = notify(row.onClick);
                     control->OnMouseDown = mouse(row.onMouseDown);

@@ -100,6 +100,12 @@ void TForm::FinishLayout()
     }
 }
 
+QPoint CentredOn(const QRect &area, QSize size)
+{
+    return QPoint(area.left() + std::max(0, (area.width() - size.width()) / 2),
+                  area.top() + std::max(0, (area.height() - size.height()) / 2));
+}
+
 void TForm::Show()
 {
     Dispatch([this] {
@@ -107,9 +113,11 @@ void TForm::Show()
             OnShow(this);
         }
     });
-    if (const QScreen *desktop = QGuiApplication::primaryScreen()) {
-        const QRect area = desktop->geometry();
-        move(std::max(0, (area.width() - width()) / 2), std::max(0, (area.height() - height()) / 2));
+    // Centred on the primary monitor, which need not be the one at the
+    // desktop's origin: its offset counts, and with monitors of different
+    // scales the place is in that monitor's own coordinates.
+    if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        move(CentredOn(primary->geometry(), size()));
     }
     show();
     raise();
@@ -139,6 +147,20 @@ bool coversOpaquely(const TGraphicControl *control, const QRect &rect)
 void TForm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    const qreal ratio = painter.device()->devicePixelRatio();
+    if (ratio != preparedRatio) {
+        // A screen of a new scale: the pictures shown are drawn for it as
+        // they are painted, and the hidden ones right after, so that none is
+        // drawn in the moment it first shows.
+        preparedRatio = ratio;
+        QTimer::singleShot(0, this, [this, ratio] {
+            for (const TGraphicControl *control : graphics) {
+                if (const auto *image = qobject_cast<const TImage *>(control)) {
+                    image->Prepare(ratio);
+                }
+            }
+        });
+    }
     // Each dirty rectangle on its own, painted from the topmost control that
     // hides everything beneath it there: a running clock repaints its
     // hundredths, not the background and the placeholder digit under them,

@@ -13,8 +13,12 @@
 #include <initializer_list>
 #include <vector>
 
+// Where a window of `size` goes to lie centred on `area` (a monitor's
+// geometry): never left of or above it.
+QPoint CentredOn(const QRect &area, QSize size);
+
 // The program's window: a fixed-size dialog frame sized to its controls,
-// centred on the desktop when first shown.
+// centred on the primary monitor when first shown.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -75,4 +79,6 @@ private:
     bool clickArmed = false;
     TColor color = clBtnFace;
     TFont formFont;
+    // The device pixel ratio for which every picture has been drawn.
+    qreal preparedRatio = 1.0;
 };

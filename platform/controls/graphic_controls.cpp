@@ -7,6 +7,7 @@
 #include "platform/controls/accessibility_hooks.h"
 #include "platform/controls/form.h"
 #include "platform/controls/large_glyphs.h"
+#include "platform/controls/picture_file.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -238,7 +239,7 @@ QPoint TLabel::largeTextOrigin(const QRect &rect) const
 
 TImage::TImage(TForm *owner) : TGraphicControl(owner) {}
 
-void TImage::SetPicture(const QImage &image)
+void TImage::SetPicture(const QImage &image, PictureAtScale drawAtScale)
 {
     // Comparing is cheap for the picture the control already holds: the
     // same shared image.
@@ -246,12 +247,50 @@ void TImage::SetPicture(const QImage &image)
         picture = image;
         invalidate();
     }
+    scaled.clear();
+    atScale = std::move(drawAtScale);
     SetBounds(Left(), Top(), picture.width(), picture.height());
+}
+
+QImage TImage::PictureFor(qreal ratio) const
+{
+    if (ratio == 1.0 || !atScale) {
+        return picture;
+    }
+    const QRect place = BoundsRect();
+    for (const Scaled &drawn : scaled) {
+        if (drawn.ratio == ratio && drawn.place == place) {
+            return drawn.image;
+        }
+    }
+    QImage image = atScale(place, ratio);
+    if (image.size() != picture_file::DeviceRect(place, ratio).size()) {
+        // Nothing drawn for this scale: the 1x picture, blown up.
+        image = picture;
+    }
+    // A window moves between a few screens at most; the last few ratios are kept.
+    if (scaled.size() >= 3) {
+        scaled.erase(scaled.begin());
+    }
+    scaled.push_back({ratio, place, image});
+    return image;
 }
 
 void TImage::Paint(QPainter &painter) const
 {
-    painter.drawImage(BoundsRect().topLeft(), picture);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    if (ratio == 1.0 || !atScale) {
+        painter.drawImage(BoundsRect().topLeft(), picture);
+        return;
+    }
+    const QImage image = PictureFor(ratio);
+    if (image.devicePixelRatio() != ratio) {
+        painter.drawImage(BoundsRect().topLeft(), picture);
+        return;
+    }
+    // Pixel for pixel on the device pixels of the control's place.
+    const QRect device = picture_file::DeviceRect(BoundsRect(), ratio);
+    painter.drawImage(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio), image);
 }
 
 void ClickGraphicControl(TGraphicControl *control)

@@ -12,6 +12,9 @@
 #include <QRect>
 #include <QStaticText>
 
+#include <functional>
+#include <vector>
+
 class QPainter;
 class TForm;
 
@@ -135,6 +138,11 @@ private:
     mutable int largeWidth = -1;
 };
 
+// Draws a picture for the control's place in the window at a device pixel
+// ratio: an image of picture_file::DeviceRect(place, ratio), or a null image
+// where it cannot.
+using PictureAtScale = std::function<QImage(const QRect &place, qreal ratio)>;
+
 class TImage : public TGraphicControl
 {
     Q_OBJECT
@@ -142,13 +150,30 @@ class TImage : public TGraphicControl
 public:
     explicit TImage(TForm *owner);
 
-    // The picture; the control takes its size.
-    void SetPicture(const QImage &picture);
+    // The picture; the control takes its size. On a screen of another scale
+    // than 1x the control shows what `atScale` draws for that scale, where
+    // it is given and draws, and the picture blown up elsewhere.
+    void SetPicture(const QImage &picture, PictureAtScale atScale = {});
     const QImage &Picture() const { return picture; }
+    // What the control shows at a device pixel ratio, drawn at most once per
+    // ratio: the picture itself at 1x.
+    QImage PictureFor(qreal ratio) const;
+    // Draws what the control shows at this ratio, if not yet drawn, so that a
+    // hidden picture is ready before it is first shown.
+    void Prepare(qreal ratio) const { PictureFor(ratio); }
     void Paint(QPainter &painter) const override;
 
 private:
     QImage picture;
+    PictureAtScale atScale;
+    // The pictures drawn for other ratios, with the place they were drawn for.
+    struct Scaled
+    {
+        qreal ratio;
+        QRect place;
+        QImage image;
+    };
+    mutable std::vector<Scaled> scaled;
 };
 
 // What a left click on a control does: its press, its release and its click,

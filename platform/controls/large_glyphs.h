@@ -2,11 +2,13 @@
 // Text in fonts too large for Qt's own glyph cache. Qt draws glyphs of 64
 // pixels and more from their outlines on every paint; the clock's digits are
 // 96 pixels high and repainted a hundred times a second while it runs. Here
-// each character is rendered once per font and colour and then copied.
+// each character is rendered once per font, colour and screen scale and then
+// copied.
 #pragma once
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -23,7 +25,13 @@ bool Applies(const QFont &font);
 // Width of a single-line text: the sum of its characters' advances.
 int Width(const QFont &font, const QString &text);
 
-// Draws a single line whose character cells start at the top left point.
+// The image that stands for a character at a device pixel ratio: as many
+// device pixels as its ink's box covers there, carrying the ratio; null for
+// a character without ink.
+QImage GlyphImage(const QFont &font, const QColor &color, QChar character, qreal ratio);
+
+// Draws a single line whose character cells start at the top left point, in
+// glyph images for the device pixel ratio of the painter's device.
 void Draw(QPainter &painter, QPoint topLeft, const QFont &font, const QColor &color, const QString &text);
 
 // Where a text drawn from the top left point changes on the screen when it

@@ -143,6 +143,40 @@ int TListBox::rowAt(int y) const
     return row < items.Count() ? row : -1;
 }
 
+bool TListBox::event(QEvent *event)
+{
+    // The sunken frame, as the style's lines draw it at 1x, but in whole
+    // pixels of the window: drawn as lines, its right and bottom edges fall
+    // off the control's last device pixels at scales such as 1.25.
+    if (event->type() == QEvent::Paint && frameShape() == QFrame::WinPanel && frameShadow() == QFrame::Sunken &&
+        !(horizontalScrollBar()->isVisible() && verticalScrollBar()->isVisible())) {
+        QPainter painter(this);
+        const QRect r = frameRect();
+        const QPalette &colours = palette();
+        const auto line = [&painter](int x, int y, int width, int height, const QColor &colour) {
+            painter.fillRect(QRect(x, y, width, height), colour);
+        };
+        const int x = r.x();
+        const int y = r.y();
+        const int w = r.width();
+        const int h = r.height();
+        // Outer edges: dark top and left, light bottom and right.
+        line(x, y, 1, h - 1, colours.dark().color());
+        line(x, y, w - 1, 1, colours.dark().color());
+        line(x, y + h - 1, w, 1, colours.light().color());
+        line(x + w - 1, y, 1, h, colours.light().color());
+        if (w > 4 && h > 4) {
+            // Inner edges: shadow top and left, midlight bottom and right.
+            line(x + 1, y + 1, 1, h - 3, colours.shadow().color());
+            line(x + 1, y + 1, w - 3, 1, colours.shadow().color());
+            line(x + 1, y + h - 2, w - 2, 1, colours.midlight().color());
+            line(x + w - 2, y + 1, 1, h - 2, colours.midlight().color());
+        }
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TListBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());

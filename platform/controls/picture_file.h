@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <QtEndian>
@@ -42,6 +43,19 @@ inline QByteArray Encode(const QImage &image)
         }
     }
     return bytes;
+}
+
+// The device pixels that a rectangle of the window covers at a device pixel
+// ratio: its edges, scaled, to the nearest whole pixel, so that rectangles
+// that meet in the window meet on the screen, neither overlapping nor
+// leaving a gap. At 1x the rectangle itself.
+inline QRect DeviceRect(const QRect &place, qreal ratio)
+{
+    const int left = qRound(place.left() * ratio);
+    const int top = qRound(place.top() * ratio);
+    const int right = qRound((place.left() + place.width()) * ratio);
+    const int bottom = qRound((place.top() + place.height()) * ratio);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 } // namespace picture_file

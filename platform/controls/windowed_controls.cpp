@@ -12,7 +12,43 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+#include <cmath>
+
 // ---- windowed controls ----
+
+namespace {
+
+// Relative luminance of a colour, as contrast ratios are reckoned.
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void KeepButtonFaceReadable(QPalette &palette)
+{
+    // The control's text keeps its own colour; a face in the desktop's
+    // colours (a dark theme's grey under black text) that would leave the
+    // text or a drop-down arrow hard to read is made light, or dark under
+    // light text.
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor text = palette.color(group, QPalette::ButtonText);
+        if (ContrastRatio(text, palette.color(group, QPalette::Button)) < 4.5) {
+            palette.setColor(group, QPalette::Button,
+                             luminance(text) < 0.18 ? QColor(240, 240, 240) : QColor(40, 40, 40));
+        }
+    }
+}
 
 void TWinControl::SetTabStop(bool value)
 {
@@ -28,6 +64,7 @@ void TWinControl::applyFont()
     palette.setColor(QPalette::WindowText, ToQColor(font.Color()));
     palette.setColor(QPalette::ButtonText, ToQColor(font.Color()));
     palette.setColor(QPalette::Text, ToQColor(font.Color()));
+    KeepButtonFaceReadable(palette);
     self->setPalette(palette);
 }
 
@@ -47,6 +84,7 @@ void TWinControl::setBackground(TColor color)
     QPalette palette = self->palette();
     palette.setColor(QPalette::Base, ToQColor(color));
     palette.setColor(QPalette::Window, ToQColor(color));
+    KeepButtonFaceReadable(palette);
     self->setPalette(palette);
 }
 
@@ -140,11 +178,13 @@ void TPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect r = rect();
     painter.fillRect(r, ToQColor(color));
-    // Raised bevel: light top and left, shadow bottom and right.
-    painter.setPen(QColor(255, 255, 255));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    // Raised bevel: light top and left, shadow bottom and right, each a whole
+    // pixel of the window, so that at any scale they cover the panel's edge
+    // rows and columns to the last device pixel.
+    const QColor light(255, 255, 255);
+    const QColor shadow(128, 128, 128);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), light);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), light);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shadow);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), shadow);
 }

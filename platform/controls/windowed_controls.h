@@ -14,7 +14,16 @@
 #include <optional>
 
 class QKeyEvent;
+class QPalette;
 class TForm;
+
+// The contrast ratio of two colours, from 1 (alike) to 21 (black on white).
+double ContrastRatio(const QColor &a, const QColor &b);
+
+// Makes the face of a button (and of a combo box's drop-down button) light,
+// or dark under light text, where the desktop's colours would leave its text
+// or arrow below 4.5:1 against it; a readable face is left as it is.
+void KeepButtonFaceReadable(QPalette &palette);
 
 // What every windowed control has beside its widget: place, visibility and
 // its place in the tab order.

@@ -338,9 +338,10 @@ class Desktop(XSession):
         control = self.display.get_keyboard_control()
         check(control.global_auto_repeat == X.AutoRepeatModeOn, "keyboard auto-repeat did not turn on")
 
-    def launch(self, program=None, cwd=None, work=True, timeout=30, extra_env=None):
+    def launch(self, program=None, cwd=None, work=True, timeout=30, extra_env=None, scale=1):
         """Starts a copy of the program and waits for its window; with `work`
-        it becomes the copy that keys, clicks and grabs go to."""
+        it becomes the copy that keys, clicks and grabs go to. `scale` is the
+        scale the window is drawn at, where the environment sets one."""
         program = program or self.program
         if cwd is None:
             cwd = os.path.join(self.workdir, "cwd")
@@ -360,7 +361,7 @@ class Desktop(XSession):
         else:
             instance.window = xsession.wait_for_window(self.display, process, MAIN_TITLE, timeout)
         # The window maps before its first paint has reached the screen.
-        x, y = BARE_BACKGROUND
+        x, y = (int(c * scale) for c in BARE_BACKGROUND)
         drawn = self.wait_until(
             lambda: is_grey(self.grab(area=(x, y, x + 1, y + 1), instance=instance).pixel(x, y), tolerance=0),
             timeout)

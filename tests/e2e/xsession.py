@@ -131,6 +131,8 @@ class XSession:
         self.env = None
         self.processes = []
         self.connections = []
+        # The size and depth of the server's one screen, as Xvfb takes it.
+        self.screen_size = "1280x800x24"
 
     def __enter__(self):
         return self
@@ -162,7 +164,7 @@ class XSession:
         read_end, write_end = os.pipe()
         with self._log(log_name) as log:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen_size, "-nolisten", "tcp",
                  "-auth", auth, "-noreset"],
                 pass_fds=(write_end,), stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         self.processes.append(self.xvfb)

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kx_draw_artwork OUTDIR: draws every picture of the main window (the
-// background, the three lamps, the red and green hand pads, the four
-// picture-button faces and the application icons) with QPainter and writes
-// them into OUTDIR: the window's pictures as plain pixels (picture_file.h),
-// the icons as PNG files. The build runs it and embeds the
-// result, so the repository holds no binary artwork and any picture can be
-// reworked here.
+// Every picture of the main window (the background, the three lamps, the red
+// and green hand pads, the four picture-button faces) and the application
+// icons, drawn with QPainter at any device pixel ratio. kx_draw_artwork draws
+// them at 1x when the program is built, and the program embeds the result:
+// the window's pictures as plain pixels (picture_file.h), the icons as PNG
+// files. On a screen of another scale the program draws the pictures again
+// here, for that scale, from the same code. The repository holds no binary
+// artwork and any picture can be reworked here.
 //
 // The window places labels, the list and the clock digits on top of the
 // background at fixed pixel positions, and the opaque clock labels paint
 // their rectangles in RGB 204,204,204. The drawing therefore keeps the panel
-// exactly that grey wherever text sits; checkCalmAreas() refuses to write a
+// exactly that grey wherever text sits; CalmAreasArePlain() refuses a
 // background that breaks this. All text is drawn from font files opened
 // directly, never from a family name, so that the output is identical on
 // every machine that has the same fonts, and no drawing depends on time or
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLinearGradient>
 #include <QList>
@@ -35,12 +37,12 @@
 #include <QTransform>
 
 #include "platform/controls/picture_file.h"
+#include "tools/artwork/artwork_drawing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -76,10 +78,17 @@ constexpr double kPadRadius = 34.0;
 const QPointF kDialCentre(627.0, 128.0);
 constexpr double kDialRadius = 89.5;
 
-[[noreturn]] void fail(const QString &message)
+// Why the last drawing or writing failed.
+QString &lastError()
 {
-    std::fprintf(stderr, "kx_draw_artwork: %s\n", qPrintable(message));
-    std::exit(1);
+    static QString message;
+    return message;
+}
+
+bool fail(const QString &message)
+{
+    lastError() = message;
+    return false;
 }
 
 // ---------------------------------------------------------------- fonts ---
@@ -99,6 +108,7 @@ QString findFontFile(const QStringList &names)
         }
     }
     fail(u"none of the font files %1 found"_s.arg(names.join(u", "_s)));
+    return {};
 }
 
 struct Fonts
@@ -107,19 +117,29 @@ struct Fonts
     QString italic;
 };
 
-Fonts loadFonts()
+// The fonts, looked for once; nothing where a file is missing or unreadable.
+const std::optional<Fonts> &loadFonts()
 {
-    return Fonts{findFontFile({u"LiberationSans-Bold.ttf"_s, u"DejaVuSans-Bold.ttf"_s}),
-                 findFontFile({u"LiberationSans-Italic.ttf"_s, u"DejaVuSans-Oblique.ttf"_s})};
+    static const std::optional<Fonts> fonts = []() -> std::optional<Fonts> {
+        const Fonts found{findFontFile({u"LiberationSans-Bold.ttf"_s, u"DejaVuSans-Bold.ttf"_s}),
+                          findFontFile({u"LiberationSans-Italic.ttf"_s, u"DejaVuSans-Oblique.ttf"_s})};
+        for (const QString &file : {found.bold, found.italic}) {
+            if (file.isEmpty()) {
+                return std::nullopt;
+            }
+            if (!QRawFont(file, 12.0, QFont::PreferNoHinting).isValid()) {
+                fail(u"cannot read font %1"_s.arg(file));
+                return std::nullopt;
+            }
+        }
+        return found;
+    }();
+    return fonts;
 }
 
 QRawFont openFont(const QString &file, qreal pixelSize)
 {
-    QRawFont font(file, pixelSize, QFont::PreferNoHinting);
-    if (!font.isValid()) {
-        fail(u"cannot read font %1"_s.arg(file));
-    }
-    return font;
+    return QRawFont(file, pixelSize, QFont::PreferNoHinting);
 }
 
 // Outline of a line of text, baseline at y 0, starting at x 0. Each glyph is
@@ -377,13 +397,16 @@ struct LampColours
     QColor edge;
 };
 
-// A round glossy lamp, 15 px across, on the 17x17 square `base`, which is the
-// background under its place.
-QImage drawLamp(const QImage &base, const LampColours &colours)
+// A round glossy lamp, 15 px across, on `base`, the background under its
+// place; the lamp's 17x17 square starts at `origin` in the picture.
+QImage drawLamp(const QImage &base, const QPointF &origin, const LampColours &colours)
 {
     QImage lamp = base.copy();
     QPainter p(&lamp);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!origin.isNull()) {
+        p.translate(origin);
+    }
     p.setPen(Qt::NoPen);
     const QPointF c(kLampSize / 2.0, kLampSize / 2.0);
     // Thin metal ring.
@@ -653,9 +676,10 @@ void drawBase(QPainter &p, const Fonts &fonts)
     p.restore();
 }
 
-QImage drawBackground(const Fonts &fonts)
+QImage drawBackground(const Fonts &fonts, qreal ratio)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(picture_file::DeviceRect(QRect(0, 0, kWidth, kHeight), ratio).size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(kInk);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -683,10 +707,10 @@ QImage drawBackground(const Fonts &fonts)
     return image;
 }
 
-// Refuses a background that puts anything but plain panel grey where the
+// Refuses a 1x background that puts anything but plain panel grey where the
 // window's text goes: the list, the headings and their values, the clock
 // digits and the scramble.
-void checkCalmAreas(const QImage &background)
+bool checkCalmAreas(const QImage &background)
 {
     const QRect calm[] = {
         QRect(11, 39, 104, 240),  // "Sesson Times:" and the list of times
@@ -703,11 +727,12 @@ void checkCalmAreas(const QImage &background)
         for (int y = r.top(); y <= r.bottom(); ++y) {
             for (int x = r.left(); x <= r.right(); ++x) {
                 if (background.pixel(x, y) != grey) {
-                    fail(u"background pixel %1,%2 is not panel grey"_s.arg(x).arg(y));
+                    return fail(u"background pixel %1,%2 is not panel grey"_s.arg(x).arg(y));
                 }
             }
         }
     }
+    return true;
 }
 
 // ------------------------------------------------------------ hand pads ---
@@ -722,6 +747,7 @@ void checkCalmAreas(const QImage &background)
 QImage recolourHandPads(const QImage &background, const QRect &area, bool green)
 {
     QImage pads = background.copy(area);
+    pads.setDevicePixelRatio(background.devicePixelRatio());
     for (int y = 0; y < pads.height(); ++y) {
         for (int x = 0; x < pads.width(); ++x) {
             const QColor c = pads.pixelColor(x, y);
@@ -755,78 +781,169 @@ QImage drawIcon(int size)
 }
 
 // An application icon, on its clear ground, for the desktop's menus.
-void saveIcon(const QImage &image, const QString &dir, const QString &name)
+bool saveIcon(const QImage &image, const QString &dir, const QString &name)
 {
     const QString path = dir + u'/' + name;
     if (!image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
-        fail(u"cannot write %1"_s.arg(path));
+        return fail(u"cannot write %1"_s.arg(path));
     }
+    return true;
 }
 
 // A picture of the window, in the form the program shows without decoding.
-void savePicture(const QImage &image, const QString &dir, const QString &name)
+bool savePicture(const QImage &image, const QString &dir, const QString &name)
 {
     const QString path = dir + u'/' + name;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(picture_file::Encode(image)) < 0 || !file.flush()) {
-        fail(u"cannot write %1"_s.arg(path));
+    if (image.isNull() || !file.open(QIODevice::WriteOnly) || file.write(picture_file::Encode(image)) < 0 ||
+        !file.flush()) {
+        return fail(u"cannot write %1"_s.arg(path));
     }
+    return true;
+}
+
+// The background at a ratio, drawn once per ratio: the lamps and the hand
+// pads are cut from it.
+const QImage &backgroundAt(const Fonts &fonts, qreal ratio)
+{
+    static QHash<qreal, QImage> drawn;
+    auto found = drawn.find(ratio);
+    if (found == drawn.end()) {
+        found = drawn.insert(ratio, drawBackground(fonts, ratio));
+    }
+    return *found;
+}
+
+// A picture for the device pixels of `device`, on which a painter draws in
+// the coordinates of the picture's own place, whose top left is `place`.
+QPointF originIn(const QRect &device, const QPoint &place, qreal ratio)
+{
+    return QPointF(place) - QPointF(device.topLeft()) / ratio;
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
+namespace artwork {
+
+QImage Picture(const QString &name, const QRect &place, qreal ratio)
 {
-    QGuiApplication app(argc, argv);
-    const QStringList args = QGuiApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: kx_draw_artwork OUTDIR\n");
-        return 2;
+    const std::optional<Fonts> &fonts = loadFonts();
+    if (!fonts || !(ratio > 0.0) || ratio > 8.0 || place.isEmpty()) {
+        return {};
     }
-    const QString outDir = args.at(1);
+    const QRect device = picture_file::DeviceRect(place, ratio);
+    if (name == u"background"_s) {
+        return backgroundAt(*fonts, ratio).copy(device);
+    }
+    if (name.startsWith(u"lamp_"_s)) {
+        const LampColours *colours = nullptr;
+        static const LampColours grey{QColor(236, 236, 236), QColor(150, 150, 150), QColor(70, 70, 70)};
+        static const LampColours red{QColor(255, 214, 150), QColor(255, 92, 24), QColor(150, 28, 0)};
+        static const LampColours green{QColor(210, 255, 190), QColor(40, 210, 40), QColor(0, 96, 0)};
+        colours = name == u"lamp_grey"_s    ? &grey
+                  : name == u"lamp_red"_s   ? &red
+                  : name == u"lamp_green"_s ? &green
+                                            : nullptr;
+        if (!colours) {
+            return {};
+        }
+        QImage base = backgroundAt(*fonts, ratio).copy(device);
+        base.setDevicePixelRatio(ratio);
+        return drawLamp(base, originIn(device, place.topLeft(), ratio), *colours);
+    }
+    if (name == u"hands_red"_s || name == u"hands_green"_s) {
+        return recolourHandPads(backgroundAt(*fonts, ratio), device, name == u"hands_green"_s);
+    }
+    const QString buttonNames[4] = {u"btn_reset"_s, u"btn_discard"_s, u"btn_pop"_s, u"btn_edit"_s};
+    for (int i = 0; i < 4; ++i) {
+        if (name == buttonNames[i]) {
+            QImage button(device.size(), QImage::Format_RGB32);
+            button.setDevicePixelRatio(ratio);
+            // A device pixel that the face's edges only graze takes the
+            // colour of its dark outer edge.
+            button.fill(QColor(56, 56, 56));
+            QPainter p(&button);
+            const QPointF origin = originIn(device, place.topLeft(), ratio);
+            if (!origin.isNull()) {
+                p.translate(origin);
+            }
+            drawButtonFace(p, *fonts, QRect(QPoint(), place.size()), kButtonWords[i], false);
+            p.end();
+            return button;
+        }
+    }
+    return {};
+}
+
+QImage Icon(int size)
+{
+    return loadFonts() ? drawIcon(size) : QImage();
+}
+
+bool WritePictures(const QString &outDir, QString *error)
+{
+    const auto failed = [error] {
+        if (error) {
+            *error = lastError();
+        }
+        return false;
+    };
     if (!QDir().mkpath(outDir)) {
         fail(u"cannot create %1"_s.arg(outDir));
+        return failed();
     }
-
-    const Fonts fonts = loadFonts();
-    const QImage background = drawBackground(fonts);
-    checkCalmAreas(background);
-    savePicture(background, outDir, u"background.pic"_s);
+    const std::optional<Fonts> &fonts = loadFonts();
+    if (!fonts) {
+        return failed();
+    }
+    const QImage &background = backgroundAt(*fonts, 1.0);
+    if (!checkCalmAreas(background) || !savePicture(background, outDir, u"background.pic"_s)) {
+        return failed();
+    }
 
     // Lamps are drawn on the background under their places, so they blend in;
     // the grey lamp serves both places, which therefore must look alike.
-    const QImage upper = background.copy(QRect(kUpperLamp, QSize(kLampSize, kLampSize)));
-    const QImage lower = background.copy(QRect(kLowerLamp, QSize(kLampSize, kLampSize)));
-    if (upper != lower) {
+    const QRect upper(kUpperLamp, QSize(kLampSize, kLampSize));
+    const QRect lower(kLowerLamp, QSize(kLampSize, kLampSize));
+    if (background.copy(upper) != background.copy(lower)) {
         fail(u"the two lamp places differ"_s);
+        return failed();
     }
-    savePicture(drawLamp(upper, {QColor(236, 236, 236), QColor(150, 150, 150), QColor(70, 70, 70)}), outDir,
-                u"lamp_grey.pic"_s);
-    savePicture(drawLamp(lower, {QColor(255, 214, 150), QColor(255, 92, 24), QColor(150, 28, 0)}), outDir,
-                u"lamp_red.pic"_s);
-    savePicture(drawLamp(upper, {QColor(210, 255, 190), QColor(40, 210, 40), QColor(0, 96, 0)}), outDir,
-                u"lamp_green.pic"_s);
-
-    savePicture(recolourHandPads(background, kHandPadsRed, false), outDir, u"hands_red.pic"_s);
-    savePicture(recolourHandPads(background, kHandPadsGreen, true), outDir, u"hands_green.pic"_s);
-
-    const QString buttonFiles[4] = {u"btn_reset.pic"_s, u"btn_discard.pic"_s, u"btn_pop.pic"_s, u"btn_edit.pic"_s};
-    for (int i = 0; i < 4; ++i) {
-        QImage button(kButtonWidth, kButtonHeight, QImage::Format_RGB32);
-        QPainter p(&button);
-        drawButtonFace(p, fonts, button.rect(), kButtonWords[i], false);
-        p.end();
-        savePicture(button, outDir, buttonFiles[i]);
+    const struct
+    {
+        QString name;
+        QRect place;
+    } pictures[] = {
+        {u"lamp_grey"_s, upper},
+        {u"lamp_red"_s, lower},
+        {u"lamp_green"_s, upper},
+        {u"hands_red"_s, kHandPadsRed},
+        {u"hands_green"_s, kHandPadsGreen},
+        {u"btn_reset"_s, buttonRect(0)},
+        {u"btn_discard"_s, buttonRect(1)},
+        {u"btn_pop"_s, buttonRect(2)},
+        {u"btn_edit"_s, buttonRect(3)},
+    };
+    for (const auto &picture : pictures) {
+        if (!savePicture(Picture(picture.name, picture.place, 1.0), outDir, picture.name + u".pic"_s)) {
+            return failed();
+        }
     }
 
     for (const int size : {16, 32, 48, 64, 128, 256}) {
-        saveIcon(drawIcon(size), outDir, u"icon_%1.png"_s.arg(size));
+        if (!saveIcon(drawIcon(size), outDir, u"icon_%1.png"_s.arg(size))) {
+            return failed();
+        }
     }
     // The window's own icon, shown by the program without an image reader,
     // at the sizes that title bars, task bars and window switchers ask for
     // on ordinary and high-density screens.
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        savePicture(drawIcon(size), outDir, u"window_icon_%1.pic"_s.arg(size));
+        if (!savePicture(drawIcon(size), outDir, u"window_icon_%1.pic"_s.arg(size))) {
+            return failed();
+        }
     }
-    return 0;
+    return true;
 }
+
+} // namespace artwork
