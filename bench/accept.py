@@ -5,8 +5,6 @@ keeps the cost of one accept with 10, 1,000 and 100,000 entries in the list.
     /usr/bin/python3 bench/accept.py BIN_DIR OUT.json
 """
 
-import argparse
-import json
 import os
 import re
 import subprocess
@@ -34,15 +32,7 @@ def measure(bin_dir):
     return {"accept": accepts, "solve_ms": solves, "goal_ms": 1.0}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bin_dir")
-    parser.add_argument("out")
-    args = parser.parse_args()
-    result = measure(args.bin_dir)
-    result["machine"] = xb.machine()
-    with open(args.out, "w") as f:
-        json.dump(result, f, indent=2)
+def report(result):
     for entries, figure in result["accept"].items():
         print(f"accept with {int(entries):>7,} entries: mean {figure['mean_ms']:.3f} ms, "
               f"median {figure['median_ms']:.3f} ms, slowest {figure['worst_ms']:.3f} ms, "
@@ -50,4 +40,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    xb.run_benchmark(__doc__, measure, report)

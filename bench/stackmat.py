@@ -6,8 +6,6 @@ decoded packet, at 44.1, 48 and 192 kHz.
     /usr/bin/python3 bench/stackmat.py BIN_DIR OUT.json
 """
 
-import argparse
-import json
 import os
 import re
 import subprocess
@@ -41,15 +39,7 @@ def measure(bin_dir):
     return {"rates": rates, "goal_cpu_us_per_s": 10000.0, "goal_delay_ms": 1.0}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("bin_dir")
-    parser.add_argument("out")
-    args = parser.parse_args()
-    result = measure(args.bin_dir)
-    result["machine"] = xb.machine()
-    with open(args.out, "w") as f:
-        json.dump(result, f, indent=2)
+def report(result):
     for rate, figure in result["rates"].items():
         print(f"Stackmat at {float(rate) / 1000:g} kHz: {figure['cpu_us_per_s']:.0f} us CPU per second of sound, "
               f"delay {figure['delay_samples_max']:.0f} samples ({figure['delay_ms_max']:.3f} ms) at most, "
@@ -57,4 +47,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    xb.run_benchmark(__doc__, measure, report)

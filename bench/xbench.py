@@ -176,6 +176,21 @@ class XServer(xsession.XSession):
         return self.start_process(command, name, environment, cwd=self.workdir)
 
 
+def run_benchmark(doc, measure, report):
+    """The command line of a benchmark that runs no X server of its own:
+    BIN_DIR OUT. Runs measure(bin_dir), writes its figures with the machine's
+    to OUT as JSON, and prints them with report."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("bin_dir")
+    parser.add_argument("out")
+    args = parser.parse_args()
+    result = measure(args.bin_dir)
+    result["machine"] = machine()
+    with open(args.out, "w") as f:
+        json.dump(result, f, indent=2)
+    report(result)
+
+
 def run_cost_benchmark(doc, measure, report, scales=False):
     """The command line of a cost benchmark: BIN_DIR OUT [--seconds S]
     [--rounds N], and [--scale S] where the benchmark measures at a scale.

@@ -103,13 +103,7 @@ void TForm1::StackmatPacket(const stackmat::Packet &packet)
             AcceptSolve();
         }
         if (status == Status::Ready) {
-            Timer2->SetEnabled(false);
-            const bool turnsReady = LB_SIG->Font()->Color() != clLime;
-            LB_SIG->Font()->SetColor(clLime);
-            ShowReadyLamps();
-            if (turnsReady) {
-                Announce(this, u"Ready"_s);
-            }
+            TurnSignalReady();
         } else {
             // Hands on the pads, or back on them after ready: not ready.
             LB_SIG->Font()->SetColor(clRed);

@@ -74,6 +74,11 @@ void TForm1::BTN_STARTKeyUp(TObject *, WORD &Key, TShiftState)
 
 void TForm1::Timer2Timer(TObject *)
 {
+    TurnSignalReady();
+}
+
+void TForm1::TurnSignalReady()
+{
     Timer2->SetEnabled(false);
     // A hold the keyboard's repeats armed again, after the signal turned
     // green, is no new moment to speak.

@@ -124,6 +124,22 @@ inline QString scriptTo(const QString &state)
     qFatal("no script to the state %s", qPrintable(state));
 }
 
+// The lamps a lamp set shows, as lampsShown writes them; any other text
+// stands for itself.
+inline QString lampSet(const QString &name)
+{
+    if (name == QStringLiteral("idle")) {
+        return QStringLiteral("B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-");
+    }
+    if (name == QStringLiteral("hold")) {
+        return QStringLiteral("B_R+ B_GA- B_GR- B_GA1+ B_HR+ B_HG-");
+    }
+    if (name == QStringLiteral("ready")) {
+        return QStringLiteral("B_R- B_GA+ B_GR+ B_GA1- B_HR- B_HG+");
+    }
+    return name;
+}
+
 // The six lamp pictures, + for shown and - for hidden:
 //   B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-
 inline QString lampsShown(TForm1 &w)

@@ -7,26 +7,9 @@
 #include "session_script.h"
 
 using namespace Qt::StringLiterals;
+using session_script::lampSet;
 using session_script::lampsShown;
 using session_script::signalColour;
-
-namespace {
-
-QString lampSet(const QString &name)
-{
-    if (name == u"idle"_s) {
-        return u"B_R- B_GA+ B_GR- B_GA1+ B_HR- B_HG-"_s;
-    }
-    if (name == u"hold"_s) {
-        return u"B_R+ B_GA- B_GR- B_GA1+ B_HR+ B_HG-"_s;
-    }
-    if (name == u"ready"_s) {
-        return u"B_R- B_GA+ B_GR+ B_GA1- B_HR- B_HG+"_s;
-    }
-    return name;
-}
-
-} // namespace
 
 class StartSignalTest : public QObject
 {

@@ -114,6 +114,8 @@ public:
     void ShowIdleLamps();
     void ShowHoldLamps();
     void ShowReadyLamps();
+    // The hold is long enough: the signal turns green and the ready lamps show.
+    void TurnSignalReady();
     void ResetStartSignal();
 
     // Time text (session/time_text.cpp).
