@@ -9,8 +9,8 @@
 // so the keys keep working beside an idle timer.
 #include "ui/Unit1.h"
 
-#include "stopwatch/clock/clock.h"
 #include "session/time_entries/time_entries.h"
+#include "stopwatch/clock/clock.h"
 
 #include "platform/input/sound/stackmat_listener.h"
 #include "stopwatch/stackmat/stackmat_decoder.h"
