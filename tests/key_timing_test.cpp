@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Each key counts from its own moment, also through a screen reader's
-// bridge: the stamps kept for the bridge's copies (the whole key, in the
-// order of the keys, within the bridge's wait), the keys a screen reader
-// keeps for itself, and a key whose handling waits for a box.
+// bridge: the bridge's copies on their way to the form, the keys a screen
+// reader keeps for itself, and a key whose handling waits for a box. The
+// stamps kept for the copies are checked without a widget, in
+// key_moment_test.cpp.
 #include "form_fixture.h"
-#include "platform/input/stamp_keeper.h"
+#include "key_strokes.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace key_strokes;
 
 namespace {
 
@@ -28,50 +30,6 @@ namespace {
 void SetScreenReader(bool active)
 {
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
-}
-
-struct Stroke
-{
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    quint32 scanCode;
-    QString text;
-};
-
-// "space", "alt+space", "insert", "alt", "a": the key as an X server on a
-// PC keyboard names it.
-Stroke StrokeNamed(const QString &name)
-{
-    const bool withAlt = name.startsWith(u"alt+"_s);
-    const QString key = withAlt ? name.mid(4) : name;
-    const Qt::KeyboardModifiers modifiers = withAlt ? Qt::AltModifier : Qt::NoModifier;
-    if (key == u"space"_s) {
-        return {Qt::Key_Space, modifiers, 65, u" "_s};
-    }
-    if (key == u"insert"_s) {
-        return {Qt::Key_Insert, modifiers, 118, QString()};
-    }
-    if (key == u"alt"_s) {
-        return {Qt::Key_Alt, modifiers, 64, QString()};
-    }
-    return {Qt::Key_A, modifiers, 38, u"a"_s};
-}
-
-std::unique_ptr<QKeyEvent> KeyEvent(QEvent::Type type, const QString &name, quint64 stamp)
-{
-    const Stroke stroke = StrokeNamed(name);
-    auto event = std::make_unique<QKeyEvent>(type, stroke.key, stroke.modifiers, stroke.scanCode, 0, 0, stroke.text);
-    event->setTimestamp(stamp);
-    return event;
-}
-
-// The copy that Qt's AT-SPI bridge makes of a key: the key's fields as they
-// are, the time stamp lost.
-std::unique_ptr<QKeyEvent> BridgeCopy(const QKeyEvent &key)
-{
-    return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                                       key.nativeVirtualKey(), key.nativeModifiers(), key.text(), key.isAutoRepeat(),
-                                       key.count());
 }
 
 // Qt's AT-SPI bridge as it treats the keyboard's events: it takes each one
@@ -147,8 +105,6 @@ private Q_SLOTS:
     void init() { SetScreenReader(true); }
     void cleanupTestCase() { SetScreenReader(false); }
 
-    void stampsOfCopies_data();
-    void stampsOfCopies();
     void keysKeepTheirMomentThroughTheBridge();
     void keysOfOneMillisecondEachKeepTheirMoment();
     void keysTheScreenReaderKeepsLendNoMoment_data();
@@ -160,97 +116,6 @@ private Q_SLOTS:
     void keyWaitingForABoxKeepsItsMoment();
     void clockHandledLateRunsFromItsKey();
 };
-
-void KeyTimingTest::stampsOfCopies_data()
-{
-    // Steps "AT original press|release KEY": the keyboard's key, stamped AT,
-    // on its way to the bridge; the originals are numbered from 1. "copy N":
-    // the bridge's copy of original N, made as Qt's bridge makes it. "copy
-    // press|release KEY": a copy of no key the keeper saw. `stamps`: what
-    // each copy gets, in order; "none" where it counts when it is handled.
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("stamps");
-
-    QTest::newRow("a copy gets its original's stamp")
-        << QStringList{u"1000 original press space"_s, u"copy 1"_s} << QStringList{u"1000"_s};
-    QTest::newRow("a copy of no key seen: the same key")
-        << QStringList{u"1000 original press space"_s, u"copy press space"_s} << QStringList{u"none"_s};
-    QTest::newRow("a copy of no key seen: another modifier")
-        << QStringList{u"1000 original press alt+space"_s, u"copy press space"_s} << QStringList{u"none"_s};
-    QTest::newRow("a copy of no key seen: press or release")
-        << QStringList{u"1000 original press space"_s, u"copy release space"_s} << QStringList{u"none"_s};
-    QTest::newRow("copies in the order of the keys") << QStringList{u"1000 original press space"_s,
-                                                                    u"1010 original release space"_s,
-                                                                    u"1020 original press space"_s,
-                                                                    u"copy 1"_s,
-                                                                    u"copy 2"_s,
-                                                                    u"copy 3"_s}
-                                                     << QStringList{u"1000"_s, u"1010"_s, u"1020"_s};
-    QTest::newRow("two keys in one millisecond")
-        << QStringList{u"1000 original release space"_s, u"1000 original press space"_s, u"copy 1"_s, u"copy 2"_s}
-        << QStringList{u"1000"_s, u"1000"_s};
-    QTest::newRow("a later key's copy ends the keys before it")
-        << QStringList{u"1000 original press space"_s, u"1010 original press a"_s, u"copy 2"_s, u"copy 1"_s}
-        << QStringList{u"1010"_s, u"none"_s};
-    // The screen reader kept the first key: no copy of it comes, and the
-    // copy of the same key after it is that key's own, however soon.
-    QTest::newRow("a key kept by the screen reader, the same key 1 ms later")
-        << QStringList{u"1000 original press space"_s, u"1001 original press space"_s, u"copy 2"_s}
-        << QStringList{u"1001"_s};
-    QTest::newRow("a key kept by the screen reader, the same key 50 ms later")
-        << QStringList{u"1000 original press space"_s, u"1050 original press space"_s, u"copy 2"_s}
-        << QStringList{u"1050"_s};
-    QTest::newRow("a key kept by the screen reader, the same key 100 ms later")
-        << QStringList{u"1000 original press space"_s, u"1100 original press space"_s, u"copy 2"_s}
-        << QStringList{u"1100"_s};
-    QTest::newRow("a key kept by the screen reader, the same key 150 ms later")
-        << QStringList{u"1000 original press space"_s, u"1150 original press space"_s, u"copy 2"_s}
-        << QStringList{u"1150"_s};
-    QTest::newRow("a key kept by the screen reader, the same key 500 ms later")
-        << QStringList{u"1000 original press space"_s, u"1500 original press space"_s, u"copy 2"_s}
-        << QStringList{u"1500"_s};
-    QTest::newRow("a copy is given its stamp once")
-        << QStringList{u"1000 original press space"_s, u"copy 1"_s, u"copy 1"_s} << QStringList{u"1000"_s, u"none"_s};
-    QTest::newRow("across the wrap") << QStringList{u"4294967290 original press space"_s, u"copy 1"_s}
-                                     << QStringList{u"4294967290"_s};
-}
-
-void KeyTimingTest::stampsOfCopies()
-{
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, stamps);
-
-    KeyStampKeeper keeper;
-    std::vector<std::unique_ptr<QKeyEvent>> originals;
-    QStringList given;
-    for (const QString &step : steps) {
-        const QStringList words = step.split(u' ');
-        const auto typeNamed = [](const QString &word) {
-            return word == u"press"_s ? QEvent::KeyPress : QEvent::KeyRelease;
-        };
-        if (words.at(0) != u"copy"_s) {
-            originals.push_back(KeyEvent(typeNamed(words.at(2)), words.at(3), words.at(0).toULongLong()));
-            keeper.Original(*originals.back());
-            QVERIFY(KeyStampKeeper::Tagged(*originals.back()));
-            continue;
-        }
-        std::unique_ptr<QKeyEvent> copy;
-        Qt::KeyboardModifiers sent;
-        if (words.size() == 2) {
-            const QKeyEvent &original = *originals.at(words.at(1).toUInt() - 1);
-            copy = BridgeCopy(original);
-            sent = original.modifiers() & ~Qt::KeyboardModifiers::fromInt(KeyStampKeeper::TagBits);
-        } else {
-            copy = KeyEvent(typeNamed(words.at(1)), words.at(2), 0);
-            sent = copy->modifiers();
-        }
-        const std::optional<quint64> stamp = keeper.StampOfCopy(*copy);
-        given << (stamp ? QString::number(*stamp) : u"none"_s);
-        // What the copy's handlers see: the key's own modifiers.
-        QCOMPARE(copy->modifiers(), sent);
-    }
-    QCOMPARE(given, stamps);
-}
 
 namespace {
 

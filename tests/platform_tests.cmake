@@ -30,6 +30,9 @@ set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)
 
 # Letter keys under non-Latin keyboard layouts.
 kx_add_test(key_letters_test LIBS kx_input)
+# A key's moment, the stamp clocks and the stamps kept for a screen reader's
+# copies of the keys: on the input floor alone, no widget.
+kx_add_test(key_moment_test LIBS kx_input)
 
 # How the program ends, or lives on, when its compositor goes away.
 kx_add_test(display_loss_test LIBS kx_lifecycle)
