@@ -27,6 +27,11 @@ namespace {
 constexpr qint64 QuietMs = 500;
 // While the input is missing, it is looked for again this often.
 constexpr int WatchMs = 250;
+// A capture stream delivers samples, silence included, as long as it lives:
+// one silent for this long has been ended by the sound server, whether or not
+// the server said so (Qt 6.8's PulseAudio back end only logs "Connection
+// terminated" when the input is unloaded, and keeps listing it).
+constexpr qint64 StalledMs = 2000;
 
 QAudioDevice findInput(const QString &name)
 {
@@ -132,7 +137,6 @@ bool StackmatListener::Listening::open()
     decoder = std::make_unique<stackmat::Decoder>(source->format().sampleRate());
     carried.clear();
     lastSamples.start();
-    lostTold = false;
     QObject::connect(stream, &QIODevice::readyRead, owner, [this] { read(); });
     QObject::connect(source.get(), &QAudioSource::stateChanged, owner, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && source && source->error() != QAudio::NoError) {
@@ -174,6 +178,7 @@ void StackmatListener::Listening::read()
         return;
     }
     lastSamples.start();
+    lostTold = false;
     packets.clear();
     decoder->feed(samples, packets);
     for (const stackmat::Packet &packet : packets) {
@@ -221,7 +226,7 @@ void StackmatListener::Listening::checkDevices()
         for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
             listed = listed || device.id() == deviceId;
         }
-        if (!listed) {
+        if (!listed || lastSamples.elapsed() > StalledMs) {
             lose(missingMessage());
             return;
         }
