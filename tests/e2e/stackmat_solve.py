@@ -265,16 +265,16 @@ def scenario(desktop):
         desktop.close_window()
         desktop.wait_exit(10)
 
-        # Qt 6.8's PulseAudio back end stalls the program's event loop once
-        # the sound server ends a capture stream (the input unloaded): it logs
-        # "Stream error: Connection terminated" and nothing runs after it. Until
-        # that is mended, the input is pulled out only where Qt ends the stream
-        # cleanly (Qt 6.4).
+        # On Qt 6.8 the program stops once the sound server ends its capture
+        # stream (the input unloaded): Qt's PulseAudio back end logs "Stream
+        # error: Connection terminated" and nothing of the program runs after
+        # it. Until that is mended, the input is pulled out only where Qt ends
+        # the stream cleanly (Qt 6.4).
         version = harness.qt_version(desktop.program)
         unplug = version is not None and version < (6, 8, 0)
         if not unplug:
             print(f"the input is not pulled out on Qt {'.'.join(map(str, version or ()))}: "
-                  "Qt 6.8's PulseAudio back end stalls when the server ends the stream")
+                  "Qt 6.8's PulseAudio back end stops the program when the server ends the stream")
         listening(desktop, bus, server, "stackmat_48k", 48000, 3, "normal", GEN3_SOLVES, unplug=unplug)
         listening(desktop, bus, server, "stackmat_44k", 44100, 4, "inverted", GEN4_SOLVES)
     finally:
