@@ -41,7 +41,7 @@ kx_add_test(sample_format_test LIBS kx_sound)
 
 # Screens of other scales and places: the pictures and the clock's glyph
 # images for each device pixel ratio, and the window's place on a monitor.
-kx_add_test(screens_test LIBS kx_controls kx_artwork)
+kx_add_test(screens_test LIBS kx_controls kx_artwork kx_artwork_drawing)
 
 # Dark and high-contrast desktop colours under the controls' own text.
 kx_add_test(desktop_colours_test LIBS kx_controls)
