@@ -28,9 +28,10 @@ esac
 # libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing; the
 # program reads key letters from it too. qt6-base-private-dev: the accessibility
 # test turns on Qt's screen-reader switch, which the offscreen platform leaves off.
+# libpulse-dev: the sound server's own list of inputs, for an input unplugged.
 build_packages=(g++ cmake make pkgconf dpkg-dev qt6-base-dev qt6-base-dev-tools libxcb1-dev libxcb-xkb-dev
     libxkbcommon-dev libxkbcommon-x11-dev libfontconfig-dev python3-fonttools "$liberation" fonts-dejavu-core file
-    qt6-base-private-dev qt6-multimedia-dev)
+    qt6-base-private-dev qt6-multimedia-dev libpulse-dev)
 run_packages=(qt6-wayland xvfb xauth python3-xlib)
 # wayland-utils: wayland-info reads what weston tells its clients (weston 14
 # no longer ships weston-info). qt6-gtk-platformtheme: the window under GTK's

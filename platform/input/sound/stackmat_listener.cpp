@@ -4,6 +4,7 @@
 // devices watched for the input going and coming back.
 #include "platform/input/sound/stackmat_listener.h"
 
+#include "platform/input/sound/input_watch.h"
 #include "platform/input/sound/sample_format.h"
 #include "platform/input/sound/sound_inputs.h"
 
@@ -29,8 +30,7 @@ constexpr qint64 QuietMs = 500;
 constexpr int WatchMs = 250;
 // A capture stream delivers samples, silence included, as long as it lives:
 // one silent for this long has been ended by the sound server, whether or not
-// the server said so (Qt 6.8's PulseAudio back end only logs "Connection
-// terminated" when the input is unloaded, and keeps listing it).
+// the server said so.
 constexpr qint64 StalledMs = 2000;
 
 QAudioDevice findInput(const QString &name)
@@ -92,6 +92,7 @@ struct StackmatListener::Listening
     QString wanted;
     QMediaDevices *devices = nullptr;
     QTimer *watch = nullptr;
+    std::unique_ptr<InputWatch> server;
 
     std::unique_ptr<QAudioSource> source;
     QIODevice *stream = nullptr;
@@ -107,6 +108,7 @@ struct StackmatListener::Listening
     bool lostTold = false;
 
     bool open();
+    bool serverHas(const QByteArray &id) const;
     void close();
     void read();
     void lose(const QString &message);
@@ -118,7 +120,7 @@ struct StackmatListener::Listening
 bool StackmatListener::Listening::open()
 {
     const QAudioDevice device = findInput(wanted);
-    if (device.isNull()) {
+    if (device.isNull() || !serverHas(device.id())) {
         return false;
     }
     const QAudioFormat format = formatFor(device);
@@ -147,6 +149,14 @@ bool StackmatListener::Listening::open()
     std::fprintf(stderr, "kronolux: listening for a Stackmat timer on %s (%s)\n", deviceId.constData(),
                  description.toLocal8Bit().constData());
     return true;
+}
+
+// Qt's list of devices may still name an input the server no longer has
+// (Qt 6.8), while the server moves the stream to another input: the server's
+// own list decides where it can be asked.
+bool StackmatListener::Listening::serverHas(const QByteArray &id) const
+{
+    return !server || server->Has(id).value_or(true);
 }
 
 void StackmatListener::Listening::close()
@@ -226,6 +236,7 @@ void StackmatListener::Listening::checkDevices()
         for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
             listed = listed || device.id() == deviceId;
         }
+        listed = listed && serverHas(deviceId);
         if (!listed || lastSamples.elapsed() > StalledMs) {
             lose(missingMessage());
             return;
@@ -254,6 +265,7 @@ void StackmatListener::Listen(const QString &inputName)
 {
     d->wanted = inputName;
     QuietSoundBackEnd();
+    d->server = std::make_unique<InputWatch>();
     d->devices = new QMediaDevices(this);
     connect(d->devices, &QMediaDevices::audioInputsChanged, this, [this] { d->checkDevices(); });
     d->watch = new QTimer(this);
