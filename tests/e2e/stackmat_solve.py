@@ -198,6 +198,11 @@ def unplug_and_back(desktop, server, instance, name, rate, module):
     time.sleep(0.3)
     desktop.screenshot("input-gone", window)
     check("is not heard" in instance.output(), f"the message for the input that went: {instance.output()}")
+    # The sound server moves the stream to another input, and Qt may go on
+    # listing the one that went: neither counts as the input coming back.
+    time.sleep(1.0)
+    check(instance.output().count("listening for a Stackmat") == 1,
+          f"the program listened again before the input came back: {instance.output()}")
     fifo, _ = server.add_microphone(name, rate)
     timer = Timer(fifo, rate, 3, "normal")
     check(desktop.wait_until(lambda: instance.output().count("listening for a Stackmat") == 2, 10),
@@ -265,17 +270,7 @@ def scenario(desktop):
         desktop.close_window()
         desktop.wait_exit(10)
 
-        # On Qt 6.8 the program stops once the sound server ends its capture
-        # stream (the input unloaded): Qt's PulseAudio back end logs "Stream
-        # error: Connection terminated" and nothing of the program runs after
-        # it. Until that is mended, the input is pulled out only where Qt ends
-        # the stream cleanly (Qt 6.4).
-        version = harness.qt_version(desktop.program)
-        unplug = version is not None and version < (6, 8, 0)
-        if not unplug:
-            print(f"the input is not pulled out on Qt {'.'.join(map(str, version or ()))}: "
-                  "Qt 6.8's PulseAudio back end stops the program when the server ends the stream")
-        listening(desktop, bus, server, "stackmat_48k", 48000, 3, "normal", GEN3_SOLVES, unplug=unplug)
+        listening(desktop, bus, server, "stackmat_48k", 48000, 3, "normal", GEN3_SOLVES, unplug=True)
         listening(desktop, bus, server, "stackmat_44k", 44100, 4, "inverted", GEN4_SOLVES)
     finally:
         if server:
