@@ -262,8 +262,10 @@ class Instance:
 class Desktop(XSession):
     """A private X server with the program on it."""
 
-    def __init__(self, program, artifacts, name, start_program=True, wayland=False):
+    def __init__(self, program, artifacts, name, start_program=True, wayland=False, screen_size=None):
         super().__init__("kx-e2e-", logdir=artifacts)
+        if screen_size:
+            self.screen_size = screen_size
         self.program = program
         self.artifacts = artifacts
         self.name = name
@@ -734,7 +736,12 @@ class View:
 
 class Weston:
     """weston in a window of the desktop's X server, for the program to run
-    on natively as a Wayland client."""
+    on natively as a Wayland client.
+
+    With an output `scale` (a whole number: weston has no other), weston's
+    window holds OUTPUT_SIZE times the scale in pixels. Its scene graph
+    speaks of the output's own (logical) pixels; the places of the
+    program's window that place() notes are in the pixels of weston's window."""
 
     SOCKET = "kx-e2e-wayland"
     OUTPUT_SIZE = (1024, 640)
@@ -756,8 +763,9 @@ repeat-delay=300
     CURSOR = re.compile(r"\tView \d+ \(role wl_pointer-cursor, PID (\d+), .*\n"
                         r"\t\tposition: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, scale=1):
         self.desktop = desktop
+        self.scale = scale
         self.process = None
         self.window = None
         self.runtime = None
@@ -789,7 +797,7 @@ repeat-delay=300
         # weston-debug read the scene graph.
         self.process = desktop.start_process(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
-             f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
+             f"--config={config}", f"--width={width}", f"--height={height}", f"--scale={self.scale}", "--debug"],
             log_name, env)
         socket = os.path.join(self.runtime, self.SOCKET)
         started = desktop.wait_until(
@@ -800,16 +808,19 @@ repeat-delay=300
               "weston's window did not map")
         self._bring_pointer_in()
 
-    def restart(self):
+    def restart(self, scale=None):
         """Ends weston and starts a new one on the same socket, in the same
         runtime folder, as a desktop restarts its compositor: the clients
-        find it where they found the last one."""
+        find it where they found the last one. With `scale`, the new one's
+        output has that scale."""
         desktop = self.desktop
         old = self.window
         desktop.stop(self.process)
         check(desktop.wait_until(lambda: self._weston_window() is None or self._weston_window().id != old.id, 10),
               "weston's window stayed after weston ended")
         self.restarts += 1
+        if scale is not None:
+            self.scale = scale
         self.start(f"{desktop.name}-weston-{self.restarts + 1}")
 
     def _bring_pointer_in(self):
@@ -836,9 +847,9 @@ repeat-delay=300
         left, top = -place.x, -place.y
         width, height = self.OUTPUT_SIZE
         outside = (root.width - 1, root.height - 1)
-        check(not (left <= outside[0] < left + width and top <= outside[1] < top + height),
+        check(not (left <= outside[0] < left + width * self.scale and top <= outside[1] < top + height * self.scale),
               "weston's window covers the whole screen: no way to bring the pointer in")
-        inside = (left + width // 2, top + height // 2)
+        inside = (left + width * self.scale // 2, top + height * self.scale // 2)
         for x, y in (outside, inside):
             xtest.fake_input(desktop.display, X.MotionNotify, x=x, y=y)
             desktop.display.sync()
@@ -925,16 +936,17 @@ repeat-delay=300
             time.sleep(0.05)
         view = found[0]
         instance.window = self.window
+        s = self.scale
         if view.opaque:
             x0, y0, x1, y1 = view.opaque
             instance.frame_offset = (x0 - view.position[0], y0 - view.position[1])
-            instance.origin = (x0, y0)
-            instance.size = (x1 - x0, y1 - y0)
+            instance.origin = (x0 * s, y0 * s)
+            instance.size = ((x1 - x0) * s, (y1 - y0) * s)
         else:
             # A window put up anew (after a minimise, a reconnect) tells weston of no
             # opaque area; its frame is the one it had.
             dx, dy = instance.frame_offset
-            instance.origin = (view.position[0] + dx, view.position[1] + dy)
+            instance.origin = ((view.position[0] + dx) * s, (view.position[1] + dy) * s)
 
     def close_box(self, instance):
         """Where the close box of the window's title bar lies, in weston's window."""
@@ -1268,16 +1280,17 @@ class Mutter:
             window.send_event(message, event_mask=0)
             d.sync()
 
-def run(scenario, start_program=True, wayland=False):
+def run(scenario, start_program=True, wayland=False, screen_size=None):
     """Runs one scenario: `scenario(desktop)`; argv: program, artifact folder.
-    With `wayland` the program runs on weston (see Weston)."""
+    With `wayland` the program runs on weston (see Weston). `screen_size`
+    is the X server's screen, as Xvfb takes it ("2560x1400x24")."""
     if len(sys.argv) != 3:
         print(f"usage: {sys.argv[0]} <program> <artifact folder>", file=sys.stderr)
         sys.exit(2)
     program, artifacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Desktop(program, artifacts, name, start_program, wayland) as desktop:
+        with Desktop(program, artifacts, name, start_program, wayland, screen_size) as desktop:
             scenario(desktop)
     except Skip as reason:
         print(f"SKIP: {reason}")
