@@ -34,6 +34,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 
 import contextlib
 import glob
+import json
 import os
 import re
 import shutil
@@ -967,6 +968,96 @@ repeat-delay=300
         check(rate and delay, f"{os.path.basename(self.info_tool)} shows no key repeat")
         return int(rate.group(1)), int(delay.group(1))
 
+
+
+class KWin:
+    """kwin_wayland, KDE's compositor, in a window of the desktop's X server
+    (its X11 back end), with one output of OUTPUT_SIZE pixels at `scale`,
+    fractions included, and the Breeze frames a Plasma desktop draws. The
+    scale is the output's in kwin's own store of output settings
+    (kwinoutputconfig.json), as Plasma's display settings leave it; kwin's
+    --scale option only scales its window. New windows go to the output's
+    top-left corner (Placement=ZeroCornered).
+
+    /usr/bin/kwin_wayland carries a file capability, which a container may
+    refuse to run: a plain copy of it runs. Its window on the X server holds
+    the output pixel for pixel."""
+
+    SOCKET = "kx-e2e-kwin"
+    OUTPUT_SIZE = (1600, 1000)
+    TITLE = "KDE Wayland Compositor"
+
+    def __init__(self, desktop, scale=1):
+        self.desktop = desktop
+        self.scale = scale
+        self.process = None
+        self.window = None
+        self.runtime = None
+
+    def start(self):
+        for tool in ("kwin_wayland", "dbus-run-session", "wayland-info"):
+            if shutil.which(tool) is None:
+                raise Skip(f"{tool} is not installed (kwin-wayland, dbus-daemon, wayland-utils)")
+        desktop = self.desktop
+        folder = os.path.join(desktop.workdir, "kwin")
+        self.runtime = os.path.join(folder, "runtime")
+        config = os.path.join(folder, "home", ".config")
+        os.makedirs(config)
+        os.mkdir(self.runtime, 0o700)
+        binary = os.path.join(folder, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        width, height = self.OUTPUT_SIZE
+        outputs = [
+            {"name": "outputs", "data": [{"connectorName": "X11-0", "scale": self.scale,
+                                          "mode": {"width": width, "height": height, "refreshRate": 60000}}]},
+            {"name": "setups", "data": [{"lidClosed": False, "outputs": [
+                {"enabled": True, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]},
+        ]
+        with open(os.path.join(config, "kwinoutputconfig.json"), "w") as out:
+            json.dump(outputs, out)
+        with open(os.path.join(config, "kwinrc"), "w") as out:
+            out.write("[Windows]\nPlacement=ZeroCornered\n")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.path.dirname(config),
+               "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": desktop.display_name,
+               "XAUTHORITY": desktop.env["XAUTHORITY"]}
+        log_name = f"{desktop.name}-kwin"
+        self.process = desktop.start_process(
+            ["dbus-run-session", "--", binary, "--x11-display", desktop.display_name, "--width", str(width),
+             "--height", str(height), "--socket", self.SOCKET], log_name, env)
+        info = None
+
+        def up():
+            nonlocal info
+            if self.process.poll() is not None:
+                return True
+            done = subprocess.run(["wayland-info"], env=self.client_env(), capture_output=True, text=True,
+                                  timeout=10)
+            info = done.stdout if done.returncode == 0 else None
+            return info is not None and self._kwin_window() is not None
+
+        if not desktop.wait_until(up, 30) or self.process.poll() is not None:
+            raise Skip(f"kwin_wayland could not start here (see {log_name}.log)")
+        self.window = self._kwin_window()
+        logical = re.search(r"logical_width: (\d+), logical_height: (\d+)", info)
+        expected = (round(width / self.scale), round(height / self.scale))
+        check(logical and (int(logical.group(1)), int(logical.group(2))) == expected,
+              f"kwin's output is {logical.group(0) if logical else 'unknown'}, not {expected} at scale {self.scale}")
+        return info
+
+    def _kwin_window(self):
+        for window in self.desktop.root.query_tree().children:
+            name = self.desktop.title_of(window)
+            if name and name.startswith(self.TITLE):
+                return window
+        return None
+
+    def client_env(self):
+        """The environment of a program in a Wayland session of kwin's: no X display."""
+        env = dict(self.desktop.env, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="wayland")
+        for name in ("DISPLAY", "XAUTHORITY"):
+            env.pop(name, None)
+        return env
 
 
 class Mutter:
