@@ -85,7 +85,7 @@ def scenario(desktop):
         with open(log_path, encoding="utf-8", errors="replace") as log:
             return log.read()
 
-    buffers = re.compile(r"create_buffer\(new id wl_buffer#\d+, \d+, (\d+), (\d+), ")
+    buffers = re.compile(r"create_buffer\(new id wl_buffer[@#]\d+, \d+, (\d+), (\d+), ")
     check(desktop.wait_until(lambda: process.poll() is not None or buffers.search(output()), 30),
           "the program drew no buffer on kwin within 30 s")
     check(process.poll() is None, f"the program ended on kwin with code {process.poll()} (see {log_name}.log)")
@@ -103,12 +103,12 @@ def scenario(desktop):
     print(f"kwin at {SCALE}: the window's own area lies at {left}, {top} of the output")
 
     traffic = output()
-    preferred = re.findall(r"wp_fractional_scale_v1#\d+\.preferred_scale\((\d+)\)", traffic)
+    preferred = re.findall(r"wp_fractional_scale_v1[@#]\d+\.preferred_scale\((\d+)\)", traffic)
     check(preferred and int(preferred[-1]) == PREFERRED,
           f"kwin preferred the scale {preferred[-1] if preferred else 'none'}/120 for the window, not {PREFERRED}/120")
     sizes = [tuple(int(v) for v in found) for found in buffers.findall(traffic)]
     check(sizes[-1] == SIZE, f"the window's buffers are {sizes[-1]} pixels, not {SIZE}")
-    shown_at = re.findall(r"wp_viewport#\d+\.set_destination\((\d+), (\d+)\)", traffic)
+    shown_at = re.findall(r"wp_viewport[@#]\d+\.set_destination\((\d+), (\d+)\)", traffic)
     check(shown_at and tuple(int(v) for v in shown_at[-1]) == harness.CLIENT_SIZE,
           f"the window's buffer is shown at {shown_at[-1] if shown_at else 'no size'}, not {harness.CLIENT_SIZE}")
 
