@@ -1079,8 +1079,17 @@ class Mutter:
     OUTPUT_SIZE = (1024, 640)
     X_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, scale=None, features=(), output_size=None):
+        """`scale`: the monitor's, as GNOME's display settings set it;
+        `features`: mutter's experimental features turned on (for a
+        fractional scale, GNOME's settings offer one only with
+        scale-monitor-framebuffer). mutter's window then holds the output at
+        its logical size: the pixels there are not the monitor's."""
         self.desktop = desktop
+        self.scale = scale
+        self.features = tuple(features)
+        if output_size:
+            self.OUTPUT_SIZE = output_size
         self.process = None
         self.window = None  # mutter's window on the desktop's X server
         self.runtime = None
@@ -1094,9 +1103,13 @@ class Mutter:
             if shutil.which(tool) is None:
                 raise Skip(f"{tool} is not installed")
         desktop = self.desktop
-        self.runtime = os.path.join(desktop.workdir, "mutter")
+        # A desktop may start one mutter after another, each in a folder of its own.
+        desktop.mutters = getattr(desktop, "mutters", 0) + 1
+        suffix = "" if desktop.mutters == 1 else f"-{desktop.mutters}"
+        self.runtime = os.path.join(desktop.workdir, f"mutter{suffix}")
         os.mkdir(self.runtime, 0o700)
-        log_name = f"{desktop.name}-mutter"
+        self.suffix = suffix
+        log_name = f"{desktop.name}-mutter{suffix}"
         # A clean environment: no session of the user's leaks in. Settings
         # stay in memory, so no dconf file is written.
         env = {
@@ -1107,6 +1120,10 @@ class Mutter:
             "XDG_RUNTIME_DIR": self.runtime,
             "MUTTER_DEBUG_DUMMY_MODE_SPECS": "x".join(str(v) for v in self.OUTPUT_SIZE),
         }
+        if self.scale is not None:
+            env["MUTTER_DEBUG_DUMMY_MONITOR_SCALES"] = str(self.scale)
+        if self.features:
+            env["MUTTER_DEBUG_EXPERIMENTAL_FEATURES"] = ",".join(self.features)
         # The session bus is the one GNOME's settings daemon joins below.
         bus_file = os.path.join(self.runtime, "session-bus")
         self.process = desktop.start_process(
@@ -1162,7 +1179,7 @@ class Mutter:
             address = bus.read()
         env = dict(self.env, DISPLAY=self.x_display, XAUTHORITY=self.xauthority, WAYLAND_DISPLAY=self.SOCKET,
                    DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
-        log_name = f"{desktop.name}-gsd-xsettings"
+        log_name = f"{desktop.name}-gsd-xsettings{self.suffix}"
         process = desktop.start_process([daemon], log_name, env)
 
         def managed():
@@ -1184,9 +1201,14 @@ class Mutter:
             connection.close()
 
     def _mutter_window(self):
+        size = self.OUTPUT_SIZE
+        if self.scale is not None and "scale-monitor-framebuffer" in self.features:
+            size = tuple(round(c / self.scale) for c in size)
         for window in self.desktop.root.query_tree().children:
             geometry = window.get_geometry()
-            if (geometry.width, geometry.height) == self.OUTPUT_SIZE:
+            # mutter takes the nearest scale that gives its output a whole
+            # number of logical pixels.
+            if abs(geometry.width - size[0]) <= 2 and abs(geometry.height - size[1]) <= 2:
                 return window
         return None
 
