@@ -7,8 +7,8 @@
 #                             python-xlib to picture the window) for machines without a display
 #   scripts/deps.sh test    + the X and Wayland tools the end-to-end tests drive
 #                             the program with (weston; GNOME's mutter with
-#                             Xwayland and GNOME's X settings daemon), and the
-#                             package checkers
+#                             Xwayland and GNOME's X settings daemon; from
+#                             Debian 13 on KDE's kwin), and the package checkers
 #   scripts/deps.sh bench   + what the benchmarks measure with and compare against
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
 #   scripts/deps.sh ci      + what .ci/run needs to run the tests on a fresh Debian 13
@@ -24,6 +24,11 @@ case "$release" in
 12) liberation=fonts-liberation2 ;;
 *) liberation=fonts-liberation ;;
 esac
+# KDE's compositor with its Breeze frames, for the run at a fractional scale:
+# Qt draws at a fraction through the fractional-scale protocol from 6.5 on, so
+# Debian 12 (Qt 6.4) skips that run and gets neither.
+fractional_packages=()
+[ "$release" != 12 ] && fractional_packages=(kwin-wayland kwin-style-breeze)
 
 # libxkbcommon-dev: Qt's CMake files look for xkbcommon and report it missing; the
 # program reads key letters from it too. qt6-base-private-dev: the accessibility
@@ -38,7 +43,8 @@ run_packages=(qt6-wayland xvfb xauth python3-xlib)
 # dark Adwaita colours.
 test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils python3-xlib imagemagick
     weston wayland-utils mutter xwayland gnome-settings-daemon dbus-daemon desktop-file-utils appstream fakeroot lintian
-    at-spi2-core python3-pyatspi orca pipewire wireplumber pipewire-pulse pulseaudio-utils qt6-gtk-platformtheme)
+    at-spi2-core python3-pyatspi orca pipewire wireplumber pipewire-pulse pulseaudio-utils qt6-gtk-platformtheme
+    "${fractional_packages[@]}")
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 ci_packages=(mmdebstrap slirp4netns iproute2 git)

@@ -34,6 +34,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 
 import contextlib
 import glob
+import json
 import os
 import re
 import shutil
@@ -262,8 +263,10 @@ class Instance:
 class Desktop(XSession):
     """A private X server with the program on it."""
 
-    def __init__(self, program, artifacts, name, start_program=True, wayland=False):
+    def __init__(self, program, artifacts, name, start_program=True, wayland=False, screen_size=None):
         super().__init__("kx-e2e-", logdir=artifacts)
+        if screen_size:
+            self.screen_size = screen_size
         self.program = program
         self.artifacts = artifacts
         self.name = name
@@ -734,7 +737,12 @@ class View:
 
 class Weston:
     """weston in a window of the desktop's X server, for the program to run
-    on natively as a Wayland client."""
+    on natively as a Wayland client.
+
+    With an output `scale` (a whole number: weston has no other), weston's
+    window holds OUTPUT_SIZE times the scale in pixels. Its scene graph
+    speaks of the output's own (logical) pixels; the places of the
+    program's window that place() notes are in the pixels of weston's window."""
 
     SOCKET = "kx-e2e-wayland"
     OUTPUT_SIZE = (1024, 640)
@@ -756,8 +764,9 @@ repeat-delay=300
     CURSOR = re.compile(r"\tView \d+ \(role wl_pointer-cursor, PID (\d+), .*\n"
                         r"\t\tposition: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, scale=1):
         self.desktop = desktop
+        self.scale = scale
         self.process = None
         self.window = None
         self.runtime = None
@@ -789,7 +798,7 @@ repeat-delay=300
         # weston-debug read the scene graph.
         self.process = desktop.start_process(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
-             f"--config={config}", f"--width={width}", f"--height={height}", "--debug"],
+             f"--config={config}", f"--width={width}", f"--height={height}", f"--scale={self.scale}", "--debug"],
             log_name, env)
         socket = os.path.join(self.runtime, self.SOCKET)
         started = desktop.wait_until(
@@ -800,16 +809,19 @@ repeat-delay=300
               "weston's window did not map")
         self._bring_pointer_in()
 
-    def restart(self):
+    def restart(self, scale=None):
         """Ends weston and starts a new one on the same socket, in the same
         runtime folder, as a desktop restarts its compositor: the clients
-        find it where they found the last one."""
+        find it where they found the last one. With `scale`, the new one's
+        output has that scale."""
         desktop = self.desktop
         old = self.window
         desktop.stop(self.process)
         check(desktop.wait_until(lambda: self._weston_window() is None or self._weston_window().id != old.id, 10),
               "weston's window stayed after weston ended")
         self.restarts += 1
+        if scale is not None:
+            self.scale = scale
         self.start(f"{desktop.name}-weston-{self.restarts + 1}")
 
     def _bring_pointer_in(self):
@@ -836,9 +848,9 @@ repeat-delay=300
         left, top = -place.x, -place.y
         width, height = self.OUTPUT_SIZE
         outside = (root.width - 1, root.height - 1)
-        check(not (left <= outside[0] < left + width and top <= outside[1] < top + height),
+        check(not (left <= outside[0] < left + width * self.scale and top <= outside[1] < top + height * self.scale),
               "weston's window covers the whole screen: no way to bring the pointer in")
-        inside = (left + width // 2, top + height // 2)
+        inside = (left + width * self.scale // 2, top + height * self.scale // 2)
         for x, y in (outside, inside):
             xtest.fake_input(desktop.display, X.MotionNotify, x=x, y=y)
             desktop.display.sync()
@@ -925,16 +937,17 @@ repeat-delay=300
             time.sleep(0.05)
         view = found[0]
         instance.window = self.window
+        s = self.scale
         if view.opaque:
             x0, y0, x1, y1 = view.opaque
             instance.frame_offset = (x0 - view.position[0], y0 - view.position[1])
-            instance.origin = (x0, y0)
-            instance.size = (x1 - x0, y1 - y0)
+            instance.origin = (x0 * s, y0 * s)
+            instance.size = ((x1 - x0) * s, (y1 - y0) * s)
         else:
             # A window put up anew (after a minimise, a reconnect) tells weston of no
             # opaque area; its frame is the one it had.
             dx, dy = instance.frame_offset
-            instance.origin = (view.position[0] + dx, view.position[1] + dy)
+            instance.origin = ((view.position[0] + dx) * s, (view.position[1] + dy) * s)
 
     def close_box(self, instance):
         """Where the close box of the window's title bar lies, in weston's window."""
@@ -957,6 +970,96 @@ repeat-delay=300
 
 
 
+class KWin:
+    """kwin_wayland, KDE's compositor, in a window of the desktop's X server
+    (its X11 back end), with one output of OUTPUT_SIZE pixels at `scale`,
+    fractions included, and the Breeze frames a Plasma desktop draws. The
+    scale is the output's in kwin's own store of output settings
+    (kwinoutputconfig.json), as Plasma's display settings leave it; kwin's
+    --scale option only scales its window. New windows go to the output's
+    top-left corner (Placement=ZeroCornered).
+
+    /usr/bin/kwin_wayland carries a file capability, which a container may
+    refuse to run: a plain copy of it runs. Its window on the X server holds
+    the output pixel for pixel."""
+
+    SOCKET = "kx-e2e-kwin"
+    OUTPUT_SIZE = (1600, 1000)
+    TITLE = "KDE Wayland Compositor"
+
+    def __init__(self, desktop, scale=1):
+        self.desktop = desktop
+        self.scale = scale
+        self.process = None
+        self.window = None
+        self.runtime = None
+
+    def start(self):
+        for tool in ("kwin_wayland", "dbus-run-session", "wayland-info"):
+            if shutil.which(tool) is None:
+                raise Skip(f"{tool} is not installed (kwin-wayland, dbus-daemon, wayland-utils)")
+        desktop = self.desktop
+        folder = os.path.join(desktop.workdir, "kwin")
+        self.runtime = os.path.join(folder, "runtime")
+        config = os.path.join(folder, "home", ".config")
+        os.makedirs(config)
+        os.mkdir(self.runtime, 0o700)
+        binary = os.path.join(folder, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        width, height = self.OUTPUT_SIZE
+        outputs = [
+            {"name": "outputs", "data": [{"connectorName": "X11-0", "scale": self.scale,
+                                          "mode": {"width": width, "height": height, "refreshRate": 60000}}]},
+            {"name": "setups", "data": [{"lidClosed": False, "outputs": [
+                {"enabled": True, "outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]},
+        ]
+        with open(os.path.join(config, "kwinoutputconfig.json"), "w") as out:
+            json.dump(outputs, out)
+        with open(os.path.join(config, "kwinrc"), "w") as out:
+            out.write("[Windows]\nPlacement=ZeroCornered\n")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.path.dirname(config),
+               "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": desktop.display_name,
+               "XAUTHORITY": desktop.env["XAUTHORITY"]}
+        log_name = f"{desktop.name}-kwin"
+        self.process = desktop.start_process(
+            ["dbus-run-session", "--", binary, "--x11-display", desktop.display_name, "--width", str(width),
+             "--height", str(height), "--socket", self.SOCKET], log_name, env)
+        info = None
+
+        def up():
+            nonlocal info
+            if self.process.poll() is not None:
+                return True
+            done = subprocess.run(["wayland-info"], env=self.client_env(), capture_output=True, text=True,
+                                  timeout=10)
+            info = done.stdout if done.returncode == 0 else None
+            return info is not None and self._kwin_window() is not None
+
+        if not desktop.wait_until(up, 30) or self.process.poll() is not None:
+            raise Skip(f"kwin_wayland could not start here (see {log_name}.log)")
+        self.window = self._kwin_window()
+        logical = re.search(r"logical_width: (\d+), logical_height: (\d+)", info)
+        expected = (round(width / self.scale), round(height / self.scale))
+        check(logical and (int(logical.group(1)), int(logical.group(2))) == expected,
+              f"kwin's output is {logical.group(0) if logical else 'unknown'}, not {expected} at scale {self.scale}")
+        return info
+
+    def _kwin_window(self):
+        for window in self.desktop.root.query_tree().children:
+            name = self.desktop.title_of(window)
+            if name and name.startswith(self.TITLE):
+                return window
+        return None
+
+    def client_env(self):
+        """The environment of a program in a Wayland session of kwin's: no X display."""
+        env = dict(self.desktop.env, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="wayland")
+        for name in ("DISPLAY", "XAUTHORITY"):
+            env.pop(name, None)
+        return env
+
+
 class Mutter:
     """mutter, GNOME's compositor, nested in a window of the desktop's X
     server, with the Xwayland it starts for X11 clients: the program runs
@@ -976,8 +1079,17 @@ class Mutter:
     OUTPUT_SIZE = (1024, 640)
     X_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, scale=None, features=(), output_size=None):
+        """`scale`: the monitor's, as GNOME's display settings set it;
+        `features`: mutter's experimental features turned on (for a
+        fractional scale, GNOME's settings offer one only with
+        scale-monitor-framebuffer). mutter's window then holds the output at
+        its logical size: the pixels there are not the monitor's."""
         self.desktop = desktop
+        self.scale = scale
+        self.features = tuple(features)
+        if output_size:
+            self.OUTPUT_SIZE = output_size
         self.process = None
         self.window = None  # mutter's window on the desktop's X server
         self.runtime = None
@@ -991,9 +1103,13 @@ class Mutter:
             if shutil.which(tool) is None:
                 raise Skip(f"{tool} is not installed")
         desktop = self.desktop
-        self.runtime = os.path.join(desktop.workdir, "mutter")
+        # A desktop may start one mutter after another, each in a folder of its own.
+        desktop.mutters = getattr(desktop, "mutters", 0) + 1
+        suffix = "" if desktop.mutters == 1 else f"-{desktop.mutters}"
+        self.runtime = os.path.join(desktop.workdir, f"mutter{suffix}")
         os.mkdir(self.runtime, 0o700)
-        log_name = f"{desktop.name}-mutter"
+        self.suffix = suffix
+        log_name = f"{desktop.name}-mutter{suffix}"
         # A clean environment: no session of the user's leaks in. Settings
         # stay in memory, so no dconf file is written.
         env = {
@@ -1004,6 +1120,10 @@ class Mutter:
             "XDG_RUNTIME_DIR": self.runtime,
             "MUTTER_DEBUG_DUMMY_MODE_SPECS": "x".join(str(v) for v in self.OUTPUT_SIZE),
         }
+        if self.scale is not None:
+            env["MUTTER_DEBUG_DUMMY_MONITOR_SCALES"] = str(self.scale)
+        if self.features:
+            env["MUTTER_DEBUG_EXPERIMENTAL_FEATURES"] = ",".join(self.features)
         # The session bus is the one GNOME's settings daemon joins below.
         bus_file = os.path.join(self.runtime, "session-bus")
         self.process = desktop.start_process(
@@ -1059,7 +1179,7 @@ class Mutter:
             address = bus.read()
         env = dict(self.env, DISPLAY=self.x_display, XAUTHORITY=self.xauthority, WAYLAND_DISPLAY=self.SOCKET,
                    DBUS_SESSION_BUS_ADDRESS=address, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland")
-        log_name = f"{desktop.name}-gsd-xsettings"
+        log_name = f"{desktop.name}-gsd-xsettings{self.suffix}"
         process = desktop.start_process([daemon], log_name, env)
 
         def managed():
@@ -1081,9 +1201,14 @@ class Mutter:
             connection.close()
 
     def _mutter_window(self):
+        size = self.OUTPUT_SIZE
+        if self.scale is not None and "scale-monitor-framebuffer" in self.features:
+            size = tuple(round(c / self.scale) for c in size)
         for window in self.desktop.root.query_tree().children:
             geometry = window.get_geometry()
-            if (geometry.width, geometry.height) == self.OUTPUT_SIZE:
+            # mutter takes the nearest scale that gives its output a whole
+            # number of logical pixels.
+            if abs(geometry.width - size[0]) <= 2 and abs(geometry.height - size[1]) <= 2:
                 return window
         return None
 
@@ -1268,16 +1393,17 @@ class Mutter:
             window.send_event(message, event_mask=0)
             d.sync()
 
-def run(scenario, start_program=True, wayland=False):
+def run(scenario, start_program=True, wayland=False, screen_size=None):
     """Runs one scenario: `scenario(desktop)`; argv: program, artifact folder.
-    With `wayland` the program runs on weston (see Weston)."""
+    With `wayland` the program runs on weston (see Weston). `screen_size`
+    is the X server's screen, as Xvfb takes it ("2560x1400x24")."""
     if len(sys.argv) != 3:
         print(f"usage: {sys.argv[0]} <program> <artifact folder>", file=sys.stderr)
         sys.exit(2)
     program, artifacts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Desktop(program, artifacts, name, start_program, wayland) as desktop:
+        with Desktop(program, artifacts, name, start_program, wayland, screen_size) as desktop:
             scenario(desktop)
     except Skip as reason:
         print(f"SKIP: {reason}")

@@ -8,7 +8,10 @@ logo, the dial, the hand pads, the lamps and the picture buttons are not the
 window's pixel at the same place scaled down (text that Qt draws at the
 scale matches about half, a picture blown up nearly all). The yellow
 underline bars end in their grey bottom line, with no yellow below it, and
-the list's frame is whole, at 1.25x too."""
+the list's frame is whole, at 1.25x too.
+
+judge() holds these checks for one screenshot; the runs on Wayland
+(wayland_scales.py) use it too."""
 
 import math
 import subprocess
@@ -68,6 +71,33 @@ def blown_up_share(shot, base, region, scale):
     return same / edges if edges else 1.0, edges
 
 
+def judge(name, shot, base, scale):
+    """What is wrong in `shot`, the window drawn at `scale`, beside `base`,
+    the same window at 1x: a list of failures, empty where all is well."""
+    failures = []
+    for region, area in REGIONS.items():
+        share, edges = blown_up_share(shot, base, area, scale)
+        print(f"{name}: {region}: {share:.0%} of {edges} edge pixels as at 1x blown up")
+        if share > LIMIT:
+            failures.append(f"{name}: the {region} is the 1x picture blown up ({share:.0%} of its edge pixels)")
+    for x, y, w, h in BARS:
+        bottom = math.ceil((y + h - 1) * scale)
+        last = round((y + h) * scale) - 1
+        columns = range(math.ceil((x + 2) * scale), int((x + w - 2) * scale))
+        yellow = sum(1 for row in range(bottom, last + 1) for column in columns
+                     if harness.is_yellow(shot.pixel(column, row)))
+        if yellow:
+            failures.append(f"{name}: the bar at {(x, y)} shows {yellow} yellow pixels below its grey line")
+    x, y, w, h = LIST
+    right = [shot.pixel(column, int((y + h // 2) * scale)) for column in
+             range(int((x + w - 3) * scale), round((x + w) * scale))]
+    bottom = [shot.pixel(int((x + w // 2) * scale), row) for row in
+              range(int((y + h - 3) * scale), round((y + h) * scale))]
+    if WHITE not in right or WHITE not in bottom:
+        failures.append(f"{name}: the list's frame is not whole: right edge {right}, bottom edge {bottom}")
+    return failures
+
+
 def set_dpi(desktop, dpi):
     subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {dpi}\n".encode(), env=desktop.env, check=True)
 
@@ -96,30 +126,12 @@ def scenario(desktop):
         expected = (round(782 * scale), round(289 * scale))
         check(size == expected, f"{name}: the window is {size}, not {expected}")
         shot = desktop.screenshot(name.replace(" ", "-").replace(".", "_"))
-        for region, area in REGIONS.items():
-            share, edges = blown_up_share(shot, base, area, scale)
-            print(f"{name}: {region}: {share:.0%} of {edges} edge pixels as at 1x blown up")
-            if share > LIMIT:
-                failures.append(f"{name}: the {region} is the 1x picture blown up ({share:.0%} of its edge pixels)")
-        for x, y, w, h in BARS:
-            bottom = math.ceil((y + h - 1) * scale)
-            last = round((y + h) * scale) - 1
-            columns = range(math.ceil((x + 2) * scale), int((x + w - 2) * scale))
-            yellow = sum(1 for row in range(bottom, last + 1) for column in columns
-                         if harness.is_yellow(shot.pixel(column, row)))
-            if yellow:
-                failures.append(f"{name}: the bar at {(x, y)} shows {yellow} yellow pixels below its grey line")
-        x, y, w, h = LIST
-        right = [shot.pixel(column, int((y + h // 2) * scale)) for column in
-                 range(int((x + w - 3) * scale), round((x + w) * scale))]
-        bottom = [shot.pixel(int((x + w // 2) * scale), row) for row in
-                  range(int((y + h - 3) * scale), round((y + h) * scale))]
-        if WHITE not in right or WHITE not in bottom:
-            failures.append(f"{name}: the list's frame is not whole: right edge {right}, bottom edge {bottom}")
+        failures += judge(name, shot, base, scale)
         desktop.stop(instance.process)
         if dpi is not None:
             set_dpi(desktop, 96)
     check(not failures, "; ".join(failures))
 
 
-harness.run(scenario, start_program=False)
+if __name__ == "__main__":
+    harness.run(scenario, start_program=False)
