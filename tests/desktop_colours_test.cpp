@@ -68,24 +68,31 @@ private Q_SLOTS:
 
 void DesktopColoursTest::faceStaysReadable_data()
 {
-    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QPalette>("before");  // the desktop's colours as the window opens
+    QTest::addColumn<QPalette>("palette"); // and as they are judged
     QTest::addColumn<bool>("faceKept");
-    QTest::newRow("light") << QApplication::style()->standardPalette() << true;
-    QTest::newRow("Breeze Dark") << themePalette(QColor(32, 35, 38), QColor(252, 252, 252), QColor(20, 22, 24),
-                                                 QColor(252, 252, 252), QColor(70, 75, 80), QColor(252, 252, 252))
-                                 << false;
-    QTest::newRow("Adwaita dark") << themePalette(QColor(53, 53, 53), QColor(238, 238, 236), QColor(45, 45, 45),
-                                                  QColor(238, 238, 236), QColor(60, 60, 60), QColor(238, 238, 236))
-                                  << false;
-    QTest::newRow("high contrast") << themePalette(Qt::black, Qt::white, Qt::black, Qt::white, Qt::black, Qt::yellow)
-                                   << false;
+    const QPalette light = QApplication::style()->standardPalette();
+    const QPalette breezeDark = themePalette(QColor(32, 35, 38), QColor(252, 252, 252), QColor(20, 22, 24),
+                                             QColor(252, 252, 252), QColor(70, 75, 80), QColor(252, 252, 252));
+    const QPalette adwaitaDark = themePalette(QColor(53, 53, 53), QColor(238, 238, 236), QColor(45, 45, 45),
+                                              QColor(238, 238, 236), QColor(60, 60, 60), QColor(238, 238, 236));
+    const QPalette highContrast = themePalette(Qt::black, Qt::white, Qt::black, Qt::white, Qt::black, Qt::yellow);
+    QTest::newRow("light") << light << light << true;
+    QTest::newRow("Breeze Dark") << breezeDark << breezeDark << false;
+    QTest::newRow("Adwaita dark") << adwaitaDark << adwaitaDark << false;
+    QTest::newRow("high contrast") << highContrast << highContrast << false;
+    // A theme switched while the program runs.
+    QTest::newRow("light, then Breeze Dark") << light << breezeDark << false;
+    QTest::newRow("light, then high contrast") << light << highContrast << false;
+    QTest::newRow("Adwaita dark, then light") << adwaitaDark << light << true;
 }
 
 void DesktopColoursTest::faceStaysReadable()
 {
+    QFETCH(QPalette, before);
     QFETCH(QPalette, palette);
     QFETCH(bool, faceKept);
-    QApplication::setPalette(palette);
+    QApplication::setPalette(before);
     TForm form;
     auto *combo = new TComboBox(&form);
     combo->SetBounds(10, 10, 89, 26);
@@ -97,6 +104,7 @@ void DesktopColoursTest::faceStaysReadable()
     button->SetCaption(u"Stopwatch"_s);
     form.FinishLayout();
     form.resize(120, 90);
+    QApplication::setPalette(palette);
 
     for (QWidget *widget : {static_cast<QWidget *>(combo), static_cast<QWidget *>(button)}) {
         const QPalette shown = widget->palette();

@@ -7,13 +7,18 @@
 #include "platform/input/key_codes.h"
 #include "platform/input/key_moment.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 // ---- windowed controls ----
 
@@ -25,6 +30,43 @@ double luminance(const QColor &colour)
     const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
+
+// Tells the controls when the desktop's colours change (a theme switched
+// while the program runs). The application hears of it, whatever palettes its
+// widgets have set; one watcher serves them all, and forgets a control once
+// it is gone.
+class DesktopColoursFollowers final : public QObject
+{
+public:
+    static void Follow(QWidget *widget, std::function<void()> follow)
+    {
+        static QPointer<DesktopColoursFollowers> followers;
+        if (!followers) {
+            followers = new DesktopColoursFollowers(QCoreApplication::instance());
+        }
+        followers->controls.emplace_back(widget, std::move(follow));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::ApplicationPaletteChange) {
+            std::erase_if(controls, [](const auto &control) { return control.first.isNull(); });
+            for (const auto &control : controls) {
+                control.second();
+            }
+        }
+        return false;
+    }
+
+private:
+    explicit DesktopColoursFollowers(QObject *application) : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> controls;
+};
 
 } // namespace
 
@@ -50,6 +92,15 @@ void KeepButtonFaceReadable(QPalette &palette)
     }
 }
 
+TWinControl::TWinControl(QWidget *self) : self(self)
+{
+    DesktopColoursFollowers::Follow(self, [this] {
+        if (textColour || background) {
+            applyColours();
+        }
+    });
+}
+
 void TWinControl::SetTabStop(bool value)
 {
     tabStop = value;
@@ -58,14 +109,27 @@ void TWinControl::SetTabStop(bool value)
 
 void TWinControl::applyFont()
 {
-    QFont qfont = font.ToQFont();
-    self->setFont(qfont);
-    QPalette palette = self->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(font.Color()));
-    palette.setColor(QPalette::ButtonText, ToQColor(font.Color()));
-    palette.setColor(QPalette::Text, ToQColor(font.Color()));
+    self->setFont(font.ToQFont());
+    textColour = font.Color();
+    applyColours();
+}
+
+void TWinControl::applyColours()
+{
+    QPalette palette = QApplication::palette(self);
+    if (textColour) {
+        palette.setColor(QPalette::WindowText, ToQColor(*textColour));
+        palette.setColor(QPalette::ButtonText, ToQColor(*textColour));
+        palette.setColor(QPalette::Text, ToQColor(*textColour));
+    }
+    if (background) {
+        palette.setColor(QPalette::Base, ToQColor(*background));
+        palette.setColor(QPalette::Window, ToQColor(*background));
+    }
     KeepButtonFaceReadable(palette);
-    self->setPalette(palette);
+    if (palette != self->palette()) {
+        self->setPalette(palette);
+    }
 }
 
 void TWinControl::prepareWindowed(QWidget *widget)
@@ -81,11 +145,7 @@ void TWinControl::setBackground(TColor color)
         return;
     }
     background = color;
-    QPalette palette = self->palette();
-    palette.setColor(QPalette::Base, ToQColor(color));
-    palette.setColor(QPalette::Window, ToQColor(color));
-    KeepButtonFaceReadable(palette);
-    self->setPalette(palette);
+    applyColours();
 }
 
 TButton::TButton(TForm *owner) : QPushButton(owner), TWinControl(this)

@@ -30,7 +30,7 @@ void KeepButtonFaceReadable(QPalette &palette);
 class TWinControl
 {
 public:
-    explicit TWinControl(QWidget *self) : self(self) {}
+    explicit TWinControl(QWidget *self);
     virtual ~TWinControl() = default;
 
     int Left() const { return self->x(); }
@@ -51,6 +51,9 @@ public:
 
 protected:
     void applyFont();
+    // The desktop's colours, with the text and background colours this
+    // control sets over them; again whenever the desktop's colours change.
+    void applyColours();
     // A windowed control takes the mouse presses that land on it.
     static void prepareWindowed(QWidget *widget);
     // The colour behind the text; setting the colour it has does nothing.
@@ -61,6 +64,7 @@ private:
     int tabOrder = 0;
     bool tabStop = true;
     std::optional<TColor> background;
+    std::optional<TColor> textColour;
     TFont font{[this] { applyFont(); }};
 };
 
