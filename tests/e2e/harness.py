@@ -416,6 +416,15 @@ class Desktop(XSession):
     def title_of(self, window=None):
         return xsession.title_of(self.display, window or self.window)
 
+    def window_titled(self, prefix):
+        """The top-level window of the X server whose title starts with prefix
+        (a nested compositor's window), or None."""
+        for window in self.root.query_tree().children:
+            name = self.title_of(window)
+            if name and name.startswith(prefix):
+                return window
+        return None
+
     def title(self):
         if self.app.on_wayland:
             return self.weston.view_of(self.app).title
@@ -735,6 +744,17 @@ class View:
         self.opaque = opaque  # the area drawn opaque: the window's own, or None
 
 
+def wayland_only_env(desktop, socket, runtime, **extra):
+    """The environment of a program in a compositor's Wayland session, with no
+    X display at all: the desktop's, its X server and Qt's platform choice
+    taken out, then `extra` set."""
+    env = dict(desktop.env, WAYLAND_DISPLAY=socket, XDG_RUNTIME_DIR=runtime)
+    for name in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    env.update(extra)
+    return env
+
+
 class Weston:
     """weston in a window of the desktop's X server, for the program to run
     on natively as a Wayland client.
@@ -876,18 +896,11 @@ repeat-delay=300
         return False
 
     def _weston_window(self):
-        for window in self.desktop.root.query_tree().children:
-            name = self.desktop.title_of(window)
-            if name and name.startswith("Weston Compositor"):
-                return window
-        return None
+        return self.desktop.window_titled("Weston Compositor")
 
     def client_env(self):
         """The environment of a Wayland-only session: no X display at all."""
-        env = dict(self.desktop.env, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime)
-        for name in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
-            env.pop(name, None)
-        return env
+        return wayland_only_env(self.desktop, self.SOCKET, self.runtime)
 
     def _ask(self, command):
         env = dict(os.environ, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime)
@@ -1045,19 +1058,11 @@ class KWin:
         return info
 
     def _kwin_window(self):
-        for window in self.desktop.root.query_tree().children:
-            name = self.desktop.title_of(window)
-            if name and name.startswith(self.TITLE):
-                return window
-        return None
+        return self.desktop.window_titled(self.TITLE)
 
     def client_env(self):
         """The environment of a program in a Wayland session of kwin's: no X display."""
-        env = dict(self.desktop.env, WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime,
-                   QT_QPA_PLATFORM="wayland")
-        for name in ("DISPLAY", "XAUTHORITY"):
-            env.pop(name, None)
-        return env
+        return wayland_only_env(self.desktop, self.SOCKET, self.runtime, QT_QPA_PLATFORM="wayland")
 
 
 class Mutter:
