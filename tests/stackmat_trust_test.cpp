@@ -6,7 +6,8 @@
 // A script is a row of words, one packet each 100 ms on the sound card's
 // clock unless said otherwise:
 //   C0        a packet: its status (I, A, S, L, R, C, or _ for running) and
-//             time in ms, generation 4; C0:3 the same in generation 3
+//             time in ms, generation 4; C0:3 the same in generation 3;
+//             C0*3 the same packet three times
 //   r0-500    running packets from 0 to 500 ms, one every 100 ms
 //   +3000     3 s of silence before the next packet
 //   ~8        8 ms of samples lost before the next packet: it ends 8 ms
@@ -75,7 +76,10 @@ QString passedThrough(const QString &script)
                 take(u'_' + QString::number(time));
             }
         } else {
-            take(word);
+            const qsizetype star = word.indexOf(u'*');
+            for (int i = star < 0 ? 1 : word.mid(star + 1).toInt(); i > 0; --i) {
+                take(word.left(star < 0 ? word.size() : star));
+            }
         }
     }
     QStringList words;
@@ -125,77 +129,79 @@ void StackmatTrustTest::passes_data()
     QTest::addColumn<QString>("passed");
 
     // A status counts once two packets in a row say it.
-    QTest::newRow("each status when twice in a row") << u"I0 I0 C0 C0 A0 A0 L0 R0 L0"_s << u"I0 C0 A0"_s;
-    QTest::newRow("a single idle amid ready") << u"A0 A0 I0 A0 A0"_s << u"A0 A0"_s;
-    QTest::newRow("a single ready amid idle") << u"I0 I0 A0 I0 I0"_s << u"I0 I0"_s;
-    QTest::newRow("a single ready amid hands") << u"C0 C0 A0 C0 C0"_s << u"C0 C0"_s;
-    QTest::newRow("a single hands amid ready") << u"A0 A0 C0 A0"_s << u"A0"_s;
-    QTest::newRow("a single stop amid hands") << u"C1234 C1234 S1234 C1234 C1234"_s << u"C1234 C1234"_s;
-    QTest::newRow("a single hands amid stops") << u"S1234 S1234 R1234 S1234 S1234"_s << u"S1234 S1234"_s;
-    QTest::newRow("a single running packet amid idle") << u"I0 I0 _0 I0 I0"_s << u"I0 I0"_s;
-    QTest::newRow("a single running packet amid stops") << u"S1234 S1234 _1234 S1234"_s << u"S1234"_s;
-    QTest::newRow("a standing running time outside a run") << u"I0 I0 _0 _0 _1234 _1234 _1234"_s << u"I0"_s;
+    QTest::newRow("each status when twice in a row") << u"I0*3 C0 C0 A0 A0 L0 R0 L0"_s << u"I0 C0 A0"_s;
+    QTest::newRow("the first packet believed: three in a row") << u"I0 I0 C0 C0 C0 C0"_s << u"C0 C0"_s;
+    QTest::newRow("a damaged pair when listening begins") << u"S12500:3 S12500:3 S1250*3"_s << u"S1250"_s;
+    QTest::newRow("a single idle amid ready") << u"A0*3 I0 A0 A0"_s << u"A0 A0"_s;
+    QTest::newRow("a single ready amid idle") << u"I0*3 A0 I0 I0"_s << u"I0 I0"_s;
+    QTest::newRow("a single ready amid hands") << u"C0*3 A0 C0 C0"_s << u"C0 C0"_s;
+    QTest::newRow("a single hands amid ready") << u"A0*3 C0 A0"_s << u"A0"_s;
+    QTest::newRow("a single stop amid hands") << u"C1234*3 S1234 C1234 C1234"_s << u"C1234 C1234"_s;
+    QTest::newRow("a single hands amid stops") << u"S1234*3 R1234 S1234 S1234"_s << u"S1234 S1234"_s;
+    QTest::newRow("a single running packet amid idle") << u"I0*3 _0 I0 I0"_s << u"I0 I0"_s;
+    QTest::newRow("a single running packet amid stops") << u"S1234*3 _1234 S1234"_s << u"S1234"_s;
+    QTest::newRow("a standing running time outside a run") << u"I0*3 _0 _0 _1234 _1234 _1234"_s << u"I0"_s;
 
     // Stops: two that agree, at a time the run can have reached.
-    QTest::newRow("a stop") << u"A0 A0 r0-1300 S1234 S1234 S1234"_s << u"A0 r100-1300 S1234 S1234"_s;
+    QTest::newRow("a stop") << u"A0*3 r0-1300 S1234 S1234 S1234"_s << u"A0 r100-1300 S1234 S1234"_s;
     QTest::newRow("a damaged stop followed by good ones")
-        << u"A0 A0 r0-1300 S8345 S1234 S1234 S1234"_s << u"A0 r100-1300 S1234 S1234"_s;
-    QTest::newRow("two stops that disagree") << u"A0 A0 r0-1300 S1234 S1244 S1234"_s << u"A0 r100-1300"_s;
-    QTest::newRow("a stop beyond the run, repeated") << u"A0 A0 r0-1000 S8345 S8345 S8345"_s << u"A0 r100-1000"_s;
-    QTest::newRow("a stop under a hundredth") << u"A0 A0 _0 S5 S5 S5"_s << u"A0"_s;
-    QTest::newRow("a stop at a hundredth") << u"A0 A0 S10 S10"_s << u"A0 S10"_s;
+        << u"A0*3 r0-1300 S8345 S1234 S1234 S1234"_s << u"A0 r100-1300 S1234 S1234"_s;
+    QTest::newRow("two stops that disagree") << u"A0*3 r0-1300 S1234 S1244 S1234"_s << u"A0 r100-1300"_s;
+    QTest::newRow("a stop beyond the run, repeated") << u"A0*3 r0-1000 S8345 S8345 S8345"_s << u"A0 r100-1000"_s;
+    QTest::newRow("a stop under a hundredth") << u"A0*3 _0 S5 S5 S5"_s << u"A0"_s;
+    QTest::newRow("a stop at a hundredth") << u"A0*3 S10 S10"_s << u"A0 S10"_s;
     QTest::newRow("a stop beyond what the timer shows before")
-        << u"S1234 S1234 S83450:3 S83450:3 S1234 S1234"_s << u"S1234 S1234"_s;
-    QTest::newRow("the whole run missed: the stop after a silence") << u"A0 A0 +5000 S4567 S4567"_s << u"A0 S4567"_s;
-    QTest::newRow("a stop after a silence too short for it") << u"A0 A0 +1000 S4567 S4567"_s << u"A0"_s;
+        << u"S1234*3 S83450:3 S83450:3 S1234 S1234"_s << u"S1234 S1234"_s;
+    QTest::newRow("the whole run missed: the stop after a silence") << u"A0*3 +5000 S4567 S4567"_s << u"A0 S4567"_s;
+    QTest::newRow("a stop after a silence too short for it") << u"A0*3 +1000 S4567 S4567"_s << u"A0"_s;
     QTest::newRow("a timer that sends only idle and running stops on a standing time")
-        << u"I0 I0 r0-1300 _1234 _1234 _1234"_s << u"I0 r100-1300 _1234 _1234"_s;
-    QTest::newRow("a standing time beyond the run") << u"I0 I0 r0-1000 _8345 _8345"_s << u"I0 r100-1000"_s;
+        << u"I0*3 r0-1300 _1234*3"_s << u"I0 r100-1300 _1234 _1234"_s;
+    QTest::newRow("a standing time beyond the run") << u"I0*3 r0-1000 _8345 _8345"_s << u"I0 r100-1000"_s;
 
     // Running times: the first two that agree, then each that follows on.
-    QTest::newRow("a run") << u"A0 A0 r0-500"_s << u"A0 r100-500"_s;
-    QTest::newRow("a run with one packet lost") << u"A0 A0 r0-300 +100 r400-700"_s << u"A0 r100-300 r400-700"_s;
+    QTest::newRow("a run") << u"A0*3 r0-500"_s << u"A0 r100-500"_s;
+    QTest::newRow("a run with one packet lost") << u"A0*3 r0-300 +100 r400-700"_s << u"A0 r100-300 r400-700"_s;
     QTest::newRow("a running time too large amid a run")
-        << u"A0 A0 r0-300 _83450 r400-700"_s << u"A0 r100-300 r400-700"_s;
-    QTest::newRow("a running time a little too large") << u"A0 A0 r0-300 _330 r400-700"_s << u"A0 r100-300 r400-700"_s;
-    QTest::newRow("a running time too small amid a run")
-        << u"A0 A0 r0-300 _150 r400-700"_s << u"A0 r100-300 r400-700"_s;
-    QTest::newRow("a run beginning later than ready allows") << u"A0 A0 _5000 _5100 _5200 _5300"_s << u"A0"_s;
-    QTest::newRow("a run beginning just after ready") << u"A0 A0 _20 _120 _220"_s << u"A0 r120-320"_s;
-    QTest::newRow("a run already under way when listening begins") << u"r5000-5500"_s << u"r5100-5500"_s;
-    QTest::newRow("a running time from a timer off by 4 %") << u"A0 A0 _0 _104 _208 _312"_s << u"A0 _104 _208 _312"_s;
-    QTest::newRow("a running time 20 % fast") << u"A0 A0 _0 _100 _220 _340 _400"_s << u"A0 _100 _400"_s;
+        << u"A0*3 r0-300 _83450 r400-700"_s << u"A0 r100-300 r400-700"_s;
+    QTest::newRow("a running time a little too large") << u"A0*3 r0-300 _330 r400-700"_s << u"A0 r100-300 r400-700"_s;
+    QTest::newRow("a running time too small amid a run") << u"A0*3 r0-300 _150 r400-700"_s << u"A0 r100-300 r400-700"_s;
+    QTest::newRow("a run beginning later than ready allows") << u"A0*3 _5000 _5100 _5200 _5300"_s << u"A0"_s;
+    QTest::newRow("a run beginning just after ready") << u"A0*3 _20 _120 _220"_s << u"A0 r120-320"_s;
+    QTest::newRow("a run already under way when listening begins") << u"r5000-5500"_s << u"r5200-5500"_s;
+    QTest::newRow("a running time from a timer off by 4 %") << u"A0*3 _0 _104 _208 _312"_s << u"A0 _104 _208 _312"_s;
+    QTest::newRow("a running time 20 % fast") << u"A0*3 _0 _100 _220 _340 _400"_s << u"A0 _100 _400"_s;
 
     // Another generation amid a timer's packets.
     QTest::newRow("a generation 3 running packet amid generation 4")
-        << u"A0 A0 r0-500 _8345:3 r600-900"_s << u"A0 r100-500 r600-900"_s;
+        << u"A0*3 r0-500 _8345:3 r600-900"_s << u"A0 r100-500 r600-900"_s;
     QTest::newRow("a generation 3 stop amid generation 4 stops")
-        << u"A0 A0 r0-1300 S1230:3 S1234 S1230:3 S1234 S1234"_s << u"A0 r100-1300 S1234"_s;
+        << u"A0*3 r0-1300 S1230:3 S1234 S1230:3 S1234 S1234"_s << u"A0 r100-1300 S1234"_s;
     QTest::newRow("a pair of generation 3 packets amid generation 4")
-        << u"C0 C0 C35050:3 C35050:3 C0 C0"_s << u"C0 C0"_s;
+        << u"C0*3 C35050:3 C35050:3 C0 C0"_s << u"C0 C0"_s;
+    QTest::newRow("a pair of generation 3 packets after a silence")
+        << u"S1250*3 +20000 S12500:3 S12500:3 S1250 S1250"_s << u"S1250 S1250"_s;
     QTest::newRow("a generation 3 timer after a generation 4 one")
-        << u"I0 I0 +1000 I0:3 I0:3 A0:3 A0:3"_s << u"I0 I0:3 A0:3"_s;
+        << u"I0*3 +1000 I0:3*4 A0:3 A0:3"_s << u"I0 I0:3 A0:3"_s;
     QTest::newRow("hands showing a time the timer cannot have reached")
-        << u"S3505 S3505 C35050 C35050 C3505 C3505"_s << u"S3505 C3505"_s;
+        << u"S3505*3 C35050 C35050 C3505 C3505"_s << u"S3505 C3505"_s;
     QTest::newRow("a generation 3 timer")
-        << u"A0:3 A0:3 _0:3 _100:3 _200:3 S210:3 S210:3"_s << u"A0:3 r100-300:3 S210:3"_s;
+        << u"A0:3*3 _0:3 _100:3 _200:3 S210:3 S210:3"_s << u"A0:3 r100-300:3 S210:3"_s;
 
     // Samples lost, silence, and taking a run up again.
-    QTest::newRow("8 ms of samples lost") << u"A0 A0 r0-500 ~8 r500-1000"_s << u"A0 r100-1000"_s;
-    QTest::newRow("8 ms lost in generation 3") << u"A0:3 A0:3 _0:3 _100:3 ~8 _200:3 _300:3"_s << u"A0:3 r100-400:3"_s;
+    QTest::newRow("8 ms of samples lost") << u"A0*3 r0-500 ~8 r500-1000"_s << u"A0 r100-1000"_s;
+    QTest::newRow("8 ms lost in generation 3") << u"A0:3*3 _0:3 _100:3 ~8 _200:3 _300:3"_s << u"A0:3 r100-400:3"_s;
     QTest::newRow("60 ms of samples lost: the next two that agree")
-        << u"A0 A0 r0-500 ~60 r500-1000"_s << u"A0 r100-500 r600-1000"_s;
+        << u"A0*3 r0-500 ~60 r500-1000"_s << u"A0 r100-500 r600-1000"_s;
     QTest::newRow("200 ms lost, then a stop beyond what the run can have reached")
-        << u"A0 A0 r0-500 ~200 _500 S555 S555"_s << u"A0 r100-500"_s;
+        << u"A0*3 r0-500 ~200 _500 S555 S555"_s << u"A0 r100-500"_s;
     QTest::newRow("200 ms lost, then a stop that stands until it can be")
-        << u"A0 A0 r0-500 ~200 _500 S555 S555 S555"_s << u"A0 r100-500 S555"_s;
+        << u"A0*3 r0-500 ~200 _500 S555 S555 S555"_s << u"A0 r100-500 S555"_s;
     QTest::newRow("silence while the timer runs on")
-        << u"A0 A0 r0-500 +3000 r3500-4000"_s << u"A0 r100-500 r3500-4000"_s;
-    QTest::newRow("silence while the timer starts again")
-        << u"A0 A0 r0-500 +3000 r0-500"_s << u"A0 r100-500 r100-500"_s;
+        << u"A0*3 r0-500 +3000 r3500-4000"_s << u"A0 r100-500 r3500-4000"_s;
+    QTest::newRow("silence while the timer starts again") << u"A0*3 r0-500 +3000 r0-500"_s << u"A0 r100-500 r100-500"_s;
     QTest::newRow("silence, then a time beyond the run")
-        << u"A0 A0 r0-500 +1000 _9000 _1600 r1700-2000"_s << u"A0 r100-500 r1600-2000"_s;
-    QTest::newRow("silence after a reset") << u"I0 I0 +60000 I0 C0 C0"_s << u"I0 I0 C0"_s;
+        << u"A0*3 r0-500 +1000 _9000 _1600 r1700-2000"_s << u"A0 r100-500 r1600-2000"_s;
+    QTest::newRow("silence after a reset") << u"I0*3 +60000 I0 C0 C0"_s << u"I0 I0 C0"_s;
 }
 
 void StackmatTrustTest::passes()

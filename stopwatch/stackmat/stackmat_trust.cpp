@@ -20,9 +20,12 @@ constexpr double kDrift = 0.04;
 constexpr double kSlackMs = 5.0;
 // Below a hundredth a stop would read zero: no solve stops there.
 constexpr int kShortestStopMs = 10;
-// A timer keeps its generation; another timer comes only after at least
-// this much silence (unplugged, plugged in).
-constexpr double kNewTimerMs = 1000.0;
+// Packets in a row that agree, before the first is believed, and before
+// another generation is: a timer keeps its own, but a 10-byte packet that
+// loses a 0 digit may read as a valid 9-byte one with another time, now
+// and then twice in a row.
+constexpr int kFirstInRow = 3;
+constexpr int kNewGenerationInRow = 4;
 
 int quantumMs(int generation)
 {
@@ -104,14 +107,18 @@ bool PacketTrust::trustShown(const Packet &packet) const
     return packet.timeMs <= ceilingMs(packet);
 }
 
-bool PacketTrust::sameTimer(const Packet &packet) const
+bool PacketTrust::enoughInRow(const Packet &packet, int inRow) const
 {
-    return !trusted_ || trusted_->generation == packet.generation || elapsedMs(*trusted_, packet) >= kNewTimerMs;
+    if (!trusted_) {
+        return inRow >= kFirstInRow;
+    }
+    return trusted_->generation == packet.generation || inRow >= kNewGenerationInRow;
 }
 
 std::optional<Packet> PacketTrust::take(const Packet &packet)
 {
     const bool repeat = heard_ && sameReading(*heard_, packet);
+    repeats_ = repeat ? repeats_ + 1 : 1;
     if (packet.status == Status::Running) {
         const bool follows = heard_ && heard_->status == Status::Running && fits(*heard_, packet);
         agreeing_ = follows ? agreeing_ + 1 : 1;
@@ -119,9 +126,11 @@ std::optional<Packet> PacketTrust::take(const Packet &packet)
         agreeing_ = 0;
     }
     heard_ = packet;
+    const int inRow = packet.status == Status::Running && !repeat ? agreeing_ : repeats_;
 
-    const bool trusted = sameTimer(packet) && (packet.status == Status::Running ? trustRunning(packet, repeat)
-                                                                                : repeat && trustShown(packet));
+    const bool trusted =
+        enoughInRow(packet, inRow) &&
+        (packet.status == Status::Running ? trustRunning(packet, repeat) : repeat && trustShown(packet));
     if (!trusted) {
         return std::nullopt;
     }

@@ -20,8 +20,10 @@
 // - A time that stands still in running packets (timers that send only idle
 //   and running stop so) is passed on only within a run, and never higher
 //   than the run could have reached.
-// - The packets compared are of the same generation, and of the timer's:
-//   another generation is another timer, which comes only after a silence.
+// - The packets compared are of the same generation. The first packet
+//   believed needs three in a row that agree, and another generation than
+//   the timer's four: a 10-byte packet that loses a 0 digit can read as a
+//   valid 9-byte one with another time, now and then twice in a row.
 //
 // This costs a packet or two of delay, about a tenth of a second; a stopped
 // time comes from the packet, not from the moment it came, so nothing is
@@ -52,7 +54,7 @@ public:
 private:
     bool trustRunning(const Packet &packet, bool repeat) const;
     bool trustShown(const Packet &packet) const;
-    bool sameTimer(const Packet &packet) const;
+    bool enoughInRow(const Packet &packet, int inRow) const;
     double elapsedMs(const Packet &from, const Packet &to) const;
     bool fits(const Packet &from, const Packet &to) const;
     // The highest time the timer can show at `packet`, given the last packet
@@ -63,8 +65,9 @@ private:
     std::optional<Packet> heard_;   // the last packet taken, passed on or not
     std::optional<Packet> trusted_; // the last packet passed on
     // Running packets in a row up to the last one heard, each fitting the
-    // one before it.
+    // one before it; packets in a row that read the same.
     int agreeing_ = 0;
+    int repeats_ = 0;
 };
 
 } // namespace stackmat
