@@ -4,8 +4,16 @@
 // space bar does, ready turns the signal green, running runs the clock and
 // stopped shows the timer's own time with ACCEPT, after which the window's
 // commands act as ever. The running clock goes on the program's own tick
-// count between packets; each packet moves it on to the timer's time, never
-// back. What the timer repeats changes nothing: the window acts on changes,
+// count between packets; the packets move it on to the timer's time, never
+// back.
+//
+// The listener passes on only packets that fit what the timer said before
+// (stopwatch/stackmat/stackmat_trust.h); the window checks again on its own
+// ticks, as the last guard of the list: a packet counts only when the one
+// before it agrees, with the same status and time, or a running time moved
+// on by no more than the ticks between them. So a stop is the time two stop
+// packets agree on, and no single packet starts, moves or accepts anything.
+// What the timer repeats changes nothing more: the window acts on changes,
 // so the keys keep working beside an idle timer.
 #include "ui/Unit1.h"
 
@@ -23,6 +31,21 @@ using stackmat::Status;
 namespace {
 // Below a hundredth the clock would read zero, which no stop may leave.
 constexpr int ShortestStopMs = 10;
+
+// How far a running time may move on from the packet before it, after
+// `ticks` ms between them on the program's tick count: the timer's crystal
+// (a few percent), the sound server handing samples over in blocks of tens
+// of ms, the hundredth of a 9-byte packet.
+constexpr int RunningLeewayMs(DWORD ticks)
+{
+    return static_cast<int>(ticks + ticks / 25 + 60);
+}
+
+// Hands on the pads, ready included.
+bool HandsOn(Status status)
+{
+    return status == Status::Ready || status == Status::Left || status == Status::Right || status == Status::Both;
+}
 } // namespace
 
 void TForm1::ListenToStackmat(const QString &input)
@@ -38,41 +61,68 @@ void TForm1::StackmatPacket(const stackmat::Packet &packet)
 {
     const int time = packet.timeMs;
     const char sent = static_cast<char>(packet.status);
-    const bool repeated = StackmatHeard && sent == StackmatLastStatus && time == StackmatLastTime;
+    const DWORD now = GetTickCount();
+    const bool same = StackmatHeard && sent == StackmatLastStatus && packet.generation == StackmatLastGeneration;
+    const bool standing = same && time == StackmatLastTime;
+    const int movedBy = time - StackmatLastTime;
+    const bool runsOn = same && packet.status == Status::Running && movedBy > 0 &&
+                        movedBy <= RunningLeewayMs(ElapsedSince(StackmatLastTick, now));
     if (!StackmatHeard) {
         // A time on show when listening begins belongs to an attempt the
         // window never saw begin: it is neither followed nor taken.
         StackmatAttemptOver = time != 0;
-    } else if (time < StackmatLastTime) {
-        // Reset, or a new attempt begun while the signal was lost.
-        StackmatAttemptOver = false;
     }
-    // Timers that send only idle and running packets stop by sending the
-    // same running time again.
-    Status status = packet.status;
-    if (status == Status::Running && repeated && time > 0) {
-        status = Status::Stopped;
-    }
-    const bool changed = static_cast<char>(status) != StackmatLastMeaning;
     StackmatHeard = true;
     StackmatLastStatus = sent;
     StackmatLastTime = time;
+    StackmatLastGeneration = packet.generation;
+    StackmatLastTick = now;
+    if (!standing && !runsOn) {
+        return;
+    }
+
+    // Timers that send only idle and running packets stop by sending the
+    // same running time again.
+    const Status status = packet.status == Status::Running && standing ? Status::Stopped : packet.status;
+    const bool reset = status == Status::Idle || (HandsOn(status) && time == 0);
+    // A running time below the last one: a new attempt, begun while the
+    // signal was lost.
+    const bool newRun = status == Status::Running && time < StackmatAgreedTime;
+    const bool running = Timer1->Enabled();
+    if (reset || newRun) {
+        StackmatAttemptOver = false;
+        if (reset && StackmatRun && !running) {
+            // The space bar stopped the clock in the timer's run, and the
+            // timer was reset before its stop was heard: the space bar's time
+            // is the solve, waiting as any stopped time.
+            StackmatRun = false;
+        }
+    }
+    const bool handsWereOn = HandsOn(static_cast<Status>(StackmatLastMeaning));
+    const bool changed = static_cast<char>(status) != StackmatLastMeaning;
+    StackmatAgreedTime = time;
     StackmatLastMeaning = static_cast<char>(status);
 
     const bool accepting = BTN_START->Caption() == u"ACCEPT"_s;
-    const bool running = Timer1->Enabled();
     switch (status) {
     case Status::Running:
+        if (newRun && StackmatRun && !running) {
+            // The same, with the next attempt already under way: the space
+            // bar's time is taken, as the press that arms the next solve
+            // takes it, and the new run followed.
+            if (accepting) {
+                AcceptSolve();
+            }
+            StackmatStart(time);
+            return;
+        }
         if (StackmatAttemptOver || (running && !StackmatRun)) {
             return;
         }
         if (StackmatRun) {
             // Stopped by the space bar meanwhile: the timer's stop decides.
-            if (running) {
-                const DWORD now = GetTickCount();
-                if (static_cast<DWORD>(time) > ElapsedSince(TickBaseMinutes, now)) {
-                    TickBaseHundredths = TickBaseSeconds = TickBaseMinutes = now - static_cast<DWORD>(time);
-                }
+            if (running && static_cast<DWORD>(time) > ElapsedSince(TickBaseMinutes, now)) {
+                TickBaseHundredths = TickBaseSeconds = TickBaseMinutes = now - static_cast<DWORD>(time);
             }
             return;
         }
@@ -121,7 +171,9 @@ void TForm1::StackmatPacket(const stackmat::Packet &packet)
             ResetStartSignal();
             BTN_START->SetCaption(u"START"_s);
             StackmatRun = false;
-        } else if (!running && !accepting) {
+        } else if (!running && !accepting && handsWereOn) {
+            // Hands off the pads: the signal they set goes. A space bar
+            // held meanwhile keeps its own.
             ResetStartSignal();
         }
         return;
@@ -142,6 +194,7 @@ void TForm1::StackmatStart(int timeMs)
     TimeOutShown = false;
     ShowIdleLamps();
     StackmatRun = true;
+    StackmatAttemptOver = false;
 }
 
 void TForm1::StackmatStop(int timeMs)

@@ -682,23 +682,25 @@ void AccessibilityTest::speaksTheMomentsOfAStackmatSolve()
     fixture.start();
     TForm1 &w = fixture.window();
     heard.clear();
-    const auto packet = [&w](stackmat::Status status, int timeMs) {
+    // The window acts on a packet when the one before it agrees: the timer
+    // sends what it shows ten times a second.
+    const auto packet = [&w](stackmat::Status status, int timeMs, int times = 2) {
         stackmat::Packet sent;
         sent.status = status;
         sent.timeMs = timeMs;
-        w.StackmatPacket(sent);
+        for (int i = 0; i < times; ++i) {
+            w.StackmatPacket(sent);
+        }
     };
 
     w.StackmatSignal(true);
     packet(stackmat::Status::Idle, 0);
     packet(stackmat::Status::Both, 0);
-    packet(stackmat::Status::Ready, 0);
-    packet(stackmat::Status::Ready, 0);
-    packet(stackmat::Status::Running, 0);
+    packet(stackmat::Status::Ready, 0, 4);
+    packet(stackmat::Status::Running, 0, 1);
     fixture.refresh(100);
-    packet(stackmat::Status::Running, 100);
-    packet(stackmat::Status::Stopped, 1234);
-    packet(stackmat::Status::Stopped, 1234);
+    packet(stackmat::Status::Running, 100, 1);
+    packet(stackmat::Status::Stopped, 1234, 3);
     fixture.press(Qt::Key_Space);
     fixture.release(Qt::Key_Space);
     packet(stackmat::Status::Idle, 0);

@@ -165,12 +165,18 @@ private:
     // The competition timer's attempt is over for the window (its stop was
     // taken, or a command abandoned its run) until the timer starts another.
     bool StackmatAttemptOver = false;
-    // The last packet heard; StackmatHeard is false before the first one.
+    // The last packet heard and the tick count then; StackmatHeard is false
+    // before the first one.
     bool StackmatHeard = false;
     char StackmatLastStatus = 0;
     int StackmatLastTime = 0;
-    // The status the last packet stood for (a running time that stood still
-    // stands for a stop); the window acts on a change of it.
+    int StackmatLastGeneration = 0;
+    DWORD StackmatLastTick = 0;
+    // The last packet that agreed with the one before it, which the window
+    // acts on: its time, and its meaning, the status it stood for (a running
+    // time that stood still stands for a stop); the window acts on a change
+    // of it.
+    int StackmatAgreedTime = 0;
     char StackmatLastMeaning = 0;
 };
 

@@ -153,7 +153,7 @@ def solve(desktop, timer, number, ms, mixed, accept=True):
     first = number == 1
     timer.sent(["P I 0"] * 3)
     if timer.generation == 3:
-        timer.sent(["P L 0", "P C 0", "P C 0"])
+        timer.sent(["P L 0", "P C 0", "P C 0", "P C 0"])
         if first:
             check(desktop.wait_for_lamps("hold", 3), f"solve {number}: no hold lamps for the hands on the pads")
         timer.sent(["P A 0"] * 3)

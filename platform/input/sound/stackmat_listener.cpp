@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The listener on Qt Multimedia: a QAudioSource in push mode, read as the
 // sound server delivers (every few tens of milliseconds), and the list of
-// devices watched for the input going and coming back.
+// devices watched for the input going and coming back. Each decoded packet
+// goes through the trust layer, on the same count of samples as the
+// decoder, before it is told.
 #include "platform/input/sound/stackmat_listener.h"
 
 #include "platform/input/sound/input_watch.h"
 #include "platform/input/sound/sample_format.h"
 #include "platform/input/sound/sound_inputs.h"
+#include "stopwatch/stackmat/stackmat_trust.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -17,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +104,7 @@ struct StackmatListener::Listening
     QString description;
     SampleLayout layout;
     std::unique_ptr<stackmat::Decoder> decoder;
+    std::unique_ptr<stackmat::PacketTrust> trust;
     QByteArray carried; // the start of a frame cut off at the end of a read
     std::vector<float> samples;
     std::vector<stackmat::Packet> packets;
@@ -137,6 +142,7 @@ bool StackmatListener::Listening::open()
     description = device.description();
     layout = layoutOf(source->format());
     decoder = std::make_unique<stackmat::Decoder>(source->format().sampleRate());
+    trust = std::make_unique<stackmat::PacketTrust>(decoder->sampleRate());
     carried.clear();
     lastSamples.start();
     QObject::connect(stream, &QIODevice::readyRead, owner, [this] { read(); });
@@ -192,7 +198,9 @@ void StackmatListener::Listening::read()
     packets.clear();
     decoder->feed(samples, packets);
     for (const stackmat::Packet &packet : packets) {
-        Q_EMIT owner->packetHeard(packet);
+        if (const std::optional<stackmat::Packet> trusted = trust->take(packet)) {
+            Q_EMIT owner->packetHeard(*trusted);
+        }
     }
     setPresent(decoder->signalPresent());
 }

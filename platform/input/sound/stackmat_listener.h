@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Listens for a Stackmat-style timer on a sound input: the samples go through
-// the decoder on the user-interface thread, and what it hears comes out as
-// signals there. Nothing is opened until Listen is called; everything is
-// closed when the listener goes. An input that disappears (a USB sound card
-// pulled out) is reported, and listening goes on when it comes back.
+// the decoder and the trust layer on the user-interface thread, and what they
+// let through comes out as signals there. Nothing is opened until Listen is
+// called; everything is closed when the listener goes. An input that
+// disappears (a USB sound card pulled out) is reported, and listening goes
+// on when it comes back.
 #pragma once
 
 #include "stopwatch/stackmat/stackmat_decoder.h"
@@ -29,7 +30,9 @@ public:
     void Listen(const QString &inputName);
 
 Q_SIGNALS:
-    // A packet that passed its checksum.
+    // A packet that passed its checksum and fits what the timer sent before
+    // it (stopwatch/stackmat/stackmat_trust.h): a status the packet before
+    // said too, a running time the timer can have reached.
     void packetHeard(const stackmat::Packet &packet);
     // The timer's signal came, or has been missing for half a second (timer
     // off, cable out, input gone).
