@@ -10,12 +10,17 @@
 //   stdin:  P <status> <ms>   a packet (status: I A S L R C, or _ for running);
 //                             one goes out every 100 ms
 //           B <status> <ms>   the same with a wrong checksum
+//           X <status> <ms> <from> <count>
+//                             the packet, with <count> of its samples lost
+//                             from sample <from> of it on, as a capture that
+//                             drops a buffer loses them
 //           R <seconds>       the line at rest: no signal
 //           M <word>          prints the word once all before it is written
 #include "stopwatch/stackmat/stackmat_signal.h"
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,8 @@ struct Step
     int timeMs = 0;
     double seconds = 0;
     std::string word;
+    long lostFrom = 0;
+    long lostCount = 0;
 };
 
 std::mutex queueLock;
@@ -48,10 +55,13 @@ void readCommands()
     while (std::cin >> kind) {
         Step step;
         step.kind = kind.at(0);
-        if (step.kind == 'P' || step.kind == 'B') {
+        if (step.kind == 'P' || step.kind == 'B' || step.kind == 'X') {
             std::string status;
             std::cin >> status >> step.timeMs;
             step.status = status == "_" ? ' ' : status.at(0);
+            if (step.kind == 'X') {
+                std::cin >> step.lostFrom >> step.lostCount;
+            }
         } else if (step.kind == 'R') {
             std::cin >> step.seconds;
         } else if (step.kind == 'M') {
@@ -113,12 +123,20 @@ int main(int argc, char **argv)
         samples.clear();
         if (!have) {
             writer.writeIdle(0.02, samples);
-        } else if (step.kind == 'P' || step.kind == 'B') {
+        } else if (step.kind == 'P' || step.kind == 'B' || step.kind == 'X') {
             const std::int64_t before = writer.position();
             const auto bytes =
                 stackmat::packetBytes(static_cast<stackmat::Status>(step.status), step.timeMs, generation,
                                       step.kind == 'B' ? std::optional<std::uint8_t>('0') : std::nullopt);
             writer.writeBytes(bytes, samples);
+            if (step.kind == 'X') {
+                // The lost samples still count for the pace: the timer sent
+                // them, the capture dropped them.
+                const auto from = static_cast<std::size_t>(std::clamp<long>(step.lostFrom, 0, long(samples.size())));
+                const auto to = std::min(samples.size(), from + static_cast<std::size_t>(std::max(0L, step.lostCount)));
+                samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                              samples.begin() + static_cast<std::ptrdiff_t>(to));
+            }
             const double used = static_cast<double>(writer.position() - before) / shape.sampleRate;
             writer.writeIdle(std::max(0.0, 0.1 - used), samples);
         } else if (step.kind == 'R') {

@@ -8,7 +8,11 @@ timer alone: hands on the pads, ready, running, stopped; the space bar only
 accepts. Every time must land in the list exactly as the timer showed it,
 cut to hundredths, with bad packets and a lost second of signal mixed in:
 Gen 3 timers at 48 kHz, Gen 4 timers (idle and running packets only) at
-44.1 kHz with the line upside down. The input going away and coming back
+44.1 kHz with the line upside down, and Gen 4 timers that say stopped, on
+a capture that loses a byte's worth of samples (368 at 44.1 kHz) inside
+running packets and inside the first stop packet: the list holds exactly
+the timer's times, and the running clock never reads more than the timer
+could show. The input going away and coming back
 (a USB sound card pulled out and plugged in again) is told and then heard
 again. Started without the option, the program makes no connection to the
 sound server at all."""
@@ -28,6 +32,15 @@ FEEDER = os.environ.get("KX_STACKMAT_FEEDER", "")
 # (milliseconds the timer shows, what is mixed in)
 GEN3_SOLVES = ((12345, ""), (2468, "bad"), (3579, "drop"), (1011, "bad"), (4999, ""))
 GEN4_SOLVES = ((2500, ""), (12345, "drop"), (3333, "bad"), (1234, ""), (5678, "bad drop"))
+LOSSY_SOLVES = ((12345, "lossy"), (2468, "lossy"), (3579, "lossy bad"), (1011, ""), (4999, "lossy"))
+# A byte's frame at 44.1 kHz is 367.5 samples: these many lost from the
+# start of the second byte take out the minutes digit, '0' under a minute,
+# which the checksum cannot see.
+LOST_FROM, LOST_COUNT = 367, 368
+# How far the running clock may run ahead of the timer: a packet's worth.
+AHEAD_MS = 100
+# The feeder writes up to this far ahead of the wall clock (stackmat_feeder).
+FEEDER_LEAD_MS = 150
 
 
 def shown(ms):
@@ -99,8 +112,11 @@ class SoundServer:
 class Timer:
     """The competition timer: stackmat_feeder writing into the microphone."""
 
-    def __init__(self, fifo, rate, generation, polarity):
+    def __init__(self, fifo, rate, generation, polarity, letters=None):
         self.generation = generation
+        # Gen 3 timers say what the hands do and that the time stopped; the
+        # Gen 4 timers of the first run send idle and running packets only.
+        self.letters = generation == 3 if letters is None else letters
         self.process = subprocess.Popen([FEEDER, fifo, str(rate), str(generation), polarity], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, start_new_session=True)
         self.marks = 0
@@ -132,11 +148,16 @@ class Timer:
 def running_packets(ms, mixed):
     """The running packets of a solve of `ms`, one every 100 ms of its time;
     "drop" loses a second of signal in the middle, "bad" slips in packets
-    whose wrong checksum hides a wrong time."""
+    whose wrong checksum hides a wrong time, "lossy" loses a byte's worth of
+    samples inside every seventh packet."""
     lines = []
     time_ms = 0
     dropped = False
     while time_ms < ms:
+        if "lossy" in mixed and time_ms % 700 == 200:
+            lines.append(f"X _ {time_ms} {LOST_FROM} {LOST_COUNT}")
+            time_ms += 100
+            continue
         if "drop" in mixed and not dropped and time_ms >= ms // 2 and ms - time_ms > 1000:
             lines.append("R 1.0")
             time_ms += 1000
@@ -152,20 +173,25 @@ def running_packets(ms, mixed):
 def solve(desktop, timer, number, ms, mixed, accept=True):
     first = number == 1
     timer.sent(["P I 0"] * 3)
-    if timer.generation == 3:
+    if timer.letters:
         timer.sent(["P L 0", "P C 0", "P C 0", "P C 0"])
         if first:
             check(desktop.wait_for_lamps("hold", 3), f"solve {number}: no hold lamps for the hands on the pads")
         timer.sent(["P A 0"] * 3)
         if first:
             check(desktop.wait_for_lamps("ready", 3), f"solve {number}: no green for the ready timer")
-    timer.sent(running_packets(ms, mixed))
+    if "lossy" in mixed:
+        watch_running(desktop, timer, number, running_packets(ms, mixed))
+    else:
+        timer.sent(running_packets(ms, mixed))
     bad = [f"B S {ms + 3000}"] if "bad" in mixed else []
-    stop = f"P S {ms}" if timer.generation == 3 else f"P _ {ms}"
+    stop = f"P S {ms}" if timer.letters else f"P _ {ms}"
     # The packet that stops it (a Gen 4 timer's second alike), then more of
     # the same as the timer sends them: a packet lost on the way is made up
-    # by the next, as with a real timer.
-    timer.sent(bad + [stop] * (1 if timer.generation == 3 else 2))
+    # by the next, as with a real timer. On a lossy capture the first stop
+    # packet loses the minutes digit.
+    first = [f"X S {ms} {LOST_FROM} {LOST_COUNT}"] if "lossy" in mixed else []
+    timer.sent(bad + first + [stop] * (1 if timer.letters else 2))
     written = time.monotonic()
     timer.send([stop] * 8)
     want = shown(ms)
@@ -181,6 +207,33 @@ def solve(desktop, timer, number, ms, mixed, accept=True):
     print(f"solve {number}: {ms} ms ({mixed or 'clean'}) read {reading}, "
           f"on screen {delay * 1000:.0f} ms after the stop went into the microphone")
     return want
+
+
+def clock_ms(text):
+    minutes, seconds, hundredths = (int(part) for part in text.split(":"))
+    return (minutes * 60 + seconds) * 1000 + hundredths * 10
+
+
+def watch_running(desktop, timer, number, lines):
+    """Sends the running packets and reads the clock while the feeder plays
+    them: the packet of time t goes out t after the first (written a little
+    ahead into the microphone), so the clock may never read more than the
+    time since then and a packet's worth."""
+    first = time.monotonic()
+    timer.send(lines)
+    end = first + len(lines) * 0.1
+    worst = None
+    while time.monotonic() < end:
+        reading = desktop.clock()
+        seen = time.monotonic()
+        if reading is not None and reading != "00:00:00":
+            ahead = clock_ms(reading) - (seen - first) * 1000 - FEEDER_LEAD_MS
+            worst = ahead if worst is None else max(worst, ahead)
+            check(ahead <= AHEAD_MS, f"solve {number}: the clock read {reading} "
+                  f"{(seen - first) * 1000:.0f} ms after the timer started")
+        time.sleep(0.05)
+    timer.sent([])
+    print(f"solve {number}: the running clock was at most {worst or 0:.0f} ms ahead of the timer")
 
 
 def list_entries(window):
@@ -219,9 +272,9 @@ def unplug_and_back(desktop, server, instance, name, rate, module):
     return timer
 
 
-def listening(desktop, bus, server, name, rate, generation, polarity, solves, unplug=False):
+def listening(desktop, bus, server, name, rate, generation, polarity, solves, unplug=False, letters=None):
     fifo, module = server.add_microphone(name, rate)
-    timer = Timer(fifo, rate, generation, polarity)
+    timer = Timer(fifo, rate, generation, polarity, letters)
     try:
         wrapper = os.path.join(desktop.workdir, f"kronolux-{name}")
         with open(wrapper, "w") as out:
@@ -272,6 +325,7 @@ def scenario(desktop):
 
         listening(desktop, bus, server, "stackmat_48k", 48000, 3, "normal", GEN3_SOLVES, unplug=True)
         listening(desktop, bus, server, "stackmat_44k", 44100, 4, "inverted", GEN4_SOLVES)
+        listening(desktop, bus, server, "stackmat_lossy", 44100, 4, "normal", LOSSY_SOLVES, letters=True)
     finally:
         if server:
             server.stop()
