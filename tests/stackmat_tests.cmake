@@ -1,3 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The competition timer's signal: synthesised signals through the decoder.
 kx_add_test(stackmat_decoder_test LIBS kx_stackmat)
+# The listener over a capture of the test's own: the input found, lost when
+# it goes or its stream stalls, and a sound server that starts late.
+kx_add_test(stackmat_listener_test LIBS kx_sound)
