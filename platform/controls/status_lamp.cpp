@@ -19,8 +19,8 @@ const QColor PlateRim(110, 110, 110);
 const QColor Text(255, 255, 255);
 const QColor UnlitRing(170, 170, 170);
 // Space around the lamp and the text, and between them.
-constexpr int Padding = 5;
-constexpr int Gap = 6;
+constexpr int Padding = 4;
+constexpr int Gap = 5;
 
 } // namespace
 
