@@ -709,11 +709,11 @@ void AccessibilityTest::speaksTheMomentsOfAStackmatSolve()
     const QStringList expected{
         u"Stackmat connected"_s,      u"Ready"_s,
         u"Stopped at 1.23 seconds"_s, u"Accepted 1.23 seconds. New session best. New personal best"_s,
-        u"Stackmat lost"_s,           u"Stackmat lost"_s,
+        u"Stackmat lost"_s,           u"Stackmat lost. The sound input is gone."_s,
     };
     QCOMPARE(Spoken(), expected);
-    QCOMPARE(fixture.boxes.size(), 1);
-    QCOMPARE(fixture.boxes.at(0).text, u"The sound input is gone."_s);
+    // The window's cue says it; no box waits to be closed.
+    QCOMPARE(fixture.boxes.size(), 0);
 }
 
 void AccessibilityTest::runningClockRaisesNoEvents()
