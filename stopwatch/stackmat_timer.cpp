@@ -26,7 +26,7 @@ constexpr int ShortestStopMs = 10;
 
 // The cue lies on the bare grey strip right of the title logo, above the
 // dial's yellow line.
-constexpr int CueLeft = 430;
+constexpr int CueLeft = 436;
 constexpr int CueTop = 10;
 constexpr int CueHeight = 20;
 // The lamp's colours, as the program numbers them (blue in the high byte).
