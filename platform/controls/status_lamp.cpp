@@ -5,6 +5,8 @@
 // (about 14:1) whatever the window's picture shows beneath it.
 #include "platform/controls/status_lamp.h"
 
+#include "platform/controls/form.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,7 +59,12 @@ void TStatusLamp::SetLit(bool value)
 void TStatusLamp::changed()
 {
     qfont = font.ToQFont();
-    invalidate();
+    // At a fractional scale the plate's soft edge reaches into the device
+    // pixels its neighbours share: the old place is repainted a little
+    // beyond, so that no sliver of a longer plate stays behind.
+    if (Visible()) {
+        Owner()->update(BoundsRect().adjusted(-1, -1, 1, 1));
+    }
     fitLater();
 }
 
