@@ -15,9 +15,11 @@
 int main(int argc, char *argv[])
 {
     const CommandLineReply options = AnswerCommandLine(argc, argv, KX_VERSION, [] {
-        QList<InputName> names;
-        for (const SoundInput &input : SoundInputs()) {
-            names.append({input.name, input.description, input.isDefault});
+        const SoundInputList listed = SoundInputs();
+        InputNames names;
+        names.serverAnswers = listed.serverAnswers;
+        for (const SoundInput &input : listed.inputs) {
+            names.inputs.append({input.name, input.description, input.isDefault});
         }
         return names;
     });

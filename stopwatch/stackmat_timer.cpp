@@ -46,15 +46,65 @@ bool HandsOn(Status status)
 {
     return status == Status::Ready || status == Status::Left || status == Status::Right || status == Status::Both;
 }
+
+// The cue lies on the bare grey strip right of the title logo, above the
+// dial's yellow line.
+constexpr int CueLeft = 436;
+constexpr int CueTop = 10;
+constexpr int CueHeight = 20;
+// The lamp's colours, as the program numbers them (blue in the high byte).
+constexpr TColor CueGreen = 0x3CC828;
+constexpr TColor CueRed = 0x3030E8;
 } // namespace
 
 void TForm1::ListenToStackmat(const QString &input)
 {
+    ShowStackmatCue();
     auto *listener = new StackmatListener(this);
     connect(listener, &StackmatListener::packetHeard, this, &TForm1::StackmatPacket);
     connect(listener, &StackmatListener::signalChanged, this, &TForm1::StackmatSignal);
     connect(listener, &StackmatListener::inputLost, this, &TForm1::StackmatInputLost);
+    connect(listener, &StackmatListener::inputFound, this, &TForm1::StackmatInputFound);
     listener->Listen(input);
+}
+
+void TForm1::ShowStackmatCue()
+{
+    if (StackmatCue) {
+        return;
+    }
+    StackmatCue = new TStatusLamp(this);
+    StackmatCue->setObjectName(u"StackmatCue"_s);
+    StackmatCue->SetBounds(CueLeft, CueTop, 0, CueHeight);
+    StackmatCue->Font()->Assign(u"Arial"_s, 12, fsBold, clWhite);
+    AddAccessiblePart(
+        {.name = [this] { return StackmatCue->Caption(); }, .bounds = [this] { return StackmatCue->BoundsRect(); }},
+        {StackmatCue});
+    ShowHearing(StackmatHearing::Waiting);
+}
+
+void TForm1::ShowHearing(StackmatHearing state)
+{
+    Hearing = state;
+    if (!StackmatCue) {
+        return;
+    }
+    switch (state) {
+    case StackmatHearing::Waiting:
+        StackmatCue->SetCaption(u"Stackmat: waiting for the timer"_s);
+        StackmatCue->SetLit(false);
+        break;
+    case StackmatHearing::Heard:
+        StackmatCue->SetCaption(u"Stackmat: timer heard"_s);
+        StackmatCue->SetLampColor(CueGreen);
+        StackmatCue->SetLit(true);
+        break;
+    case StackmatHearing::Gone:
+        StackmatCue->SetCaption(u"Stackmat: no sound input \u2014 plug one in"_s);
+        StackmatCue->SetLampColor(CueRed);
+        StackmatCue->SetLit(true);
+        break;
+    }
 }
 
 void TForm1::StackmatPacket(const stackmat::Packet &packet)
@@ -224,12 +274,25 @@ void TForm1::LeaveStackmatRun()
 void TForm1::StackmatSignal(bool present)
 {
     Announce(this, present ? u"Stackmat connected"_s : u"Stackmat lost"_s);
+    if (present) {
+        ShowHearing(StackmatHearing::Heard);
+    } else if (Hearing == StackmatHearing::Heard) {
+        ShowHearing(StackmatHearing::Waiting);
+    }
 }
 
+// The cue says it, with no box to close: the solver plugs the input in and
+// goes on.
 void TForm1::StackmatInputLost(const QString &message)
 {
-    Announce(this, u"Stackmat lost"_s);
-    // Shown from the event loop, never from inside the sound input's own
-    // handling.
-    QTimer::singleShot(0, this, [message] { ShowMessage(message); });
+    Announce(this, u"Stackmat lost. "_s + message);
+    ShowHearing(StackmatHearing::Gone);
+}
+
+void TForm1::StackmatInputFound(const QString &)
+{
+    if (Hearing == StackmatHearing::Gone) {
+        Announce(this, u"Stackmat input back"_s);
+        ShowHearing(StackmatHearing::Waiting);
+    }
 }

@@ -675,7 +675,8 @@ void AccessibilityTest::speaksTheTimeOut()
 }
 
 // A solve on a competition timer says what the space bar's says, each moment
-// once however often the timer repeats it, and the timer's coming and going.
+// once however often the timer repeats it, and the timer's coming and going,
+// and the input's going and coming back (once).
 void AccessibilityTest::speaksTheMomentsOfAStackmatSolve()
 {
     FormFixture fixture;
@@ -706,16 +707,19 @@ void AccessibilityTest::speaksTheMomentsOfAStackmatSolve()
     packet(stackmat::Status::Idle, 0);
     w.StackmatSignal(false);
     w.StackmatInputLost(u"The sound input is gone."_s);
+    w.StackmatInputFound(u"USB Mic"_s);
+    w.StackmatInputFound(u"USB Mic"_s);
     QCoreApplication::processEvents();
 
     const QStringList expected{
         u"Stackmat connected"_s,      u"Ready"_s,
         u"Stopped at 1.23 seconds"_s, u"Accepted 1.23 seconds. New session best. New personal best"_s,
-        u"Stackmat lost"_s,           u"Stackmat lost"_s,
+        u"Stackmat lost"_s,           u"Stackmat lost. The sound input is gone."_s,
+        u"Stackmat input back"_s,
     };
     QCOMPARE(Spoken(), expected);
-    QCOMPARE(fixture.boxes.size(), 1);
-    QCOMPARE(fixture.boxes.at(0).text, u"The sound input is gone."_s);
+    // The window's cue says it; no box waits to be closed.
+    QCOMPARE(fixture.boxes.size(), 0);
 }
 
 void AccessibilityTest::runningClockRaisesNoEvents()

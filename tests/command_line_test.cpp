@@ -18,15 +18,17 @@ private Q_SLOTS:
     void versionNamesProgramAndVersion();
     void soundInputs_data();
     void soundInputs();
+    void noSoundServer_data();
+    void noSoundServer();
     void inputsAskedOnlyWhenNeeded();
 };
 
 namespace {
 
-QList<InputName> twoInputs()
+InputNames twoInputs()
 {
-    return {{u"alsa_input.pci-0000_00_1f.3.analog-stereo"_s, u"Built-in Audio Analog Stereo"_s, true},
-            {u"alsa_input.usb-C-Media_USB_Audio_Device-00.mono-fallback"_s, u"USB Audio Device Mono"_s, false}};
+    return {{{u"alsa_input.pci-0000_00_1f.3.analog-stereo"_s, u"Built-in Audio Analog Stereo"_s, true},
+             {u"alsa_input.usb-C-Media_USB_Audio_Device-00.mono-fallback"_s, u"USB Audio Device Mono"_s, false}}};
 }
 
 } // namespace
@@ -80,6 +82,9 @@ void CommandLineTest::reply_data()
         << QStringList{u"--bogus"_s, u"--help"_s} << false << 2 << QString() << u"unknown option '--bogus'"_s;
     QTest::newRow("file") << QStringList{u"times.txt"_s} << false << 2 << QString()
                           << u"kronolux: unexpected argument 'times.txt'\n"_s;
+    QTest::newRow("--stackmat with an empty name after it")
+        << QStringList{u"--stackmat"_s, QString()} << false << 2 << QString()
+        << u"option '--stackmat' needs the name of a sound input after it, or none"_s;
     QTest::newRow("Qt option without its value")
         << QStringList{u"-reverse"_s, u"-session"_s} << false << 2 << QString() << u"option '-session' needs a value"_s;
     QTest::newRow("xcb option without its value")
@@ -147,6 +152,22 @@ void CommandLineTest::soundInputs_data()
                                         << true << usb << QString() << QString();
     QTest::newRow("beside Qt's options") << QStringList{u"-platform"_s, u"xcb"_s, u"--stackmat="_s + builtIn} << true
                                          << true << 0 << true << builtIn << QString() << QString();
+    QTest::newRow("--stackmat NAME, as --stackmat=NAME")
+        << QStringList{u"--stackmat"_s, usb} << true << true << 0 << true << usb << QString() << QString();
+    QTest::newRow("--stackmat DESCRIPTION") << QStringList{u"--stackmat"_s, u"USB Audio Device Mono"_s} << true << true
+                                            << 0 << true << usb << QString() << QString();
+    QTest::newRow("--stackmat NAME beside Qt's options")
+        << QStringList{u"-platform"_s, u"xcb"_s, u"--stackmat"_s, usb, u"-display"_s, u":1"_s} << true << true << 0
+        << true << usb << QString() << QString();
+    QTest::newRow("--stackmat before a Qt option: the default input")
+        << QStringList{u"--stackmat"_s, u"-platform"_s, u"xcb"_s} << true << true << 0 << true << QString() << QString()
+        << QString();
+    QTest::newRow("--stackmat before an option of ours: the default input")
+        << QStringList{u"--stackmat"_s, u"--stackmat"_s} << true << true << 0 << true << QString() << QString()
+        << QString();
+    QTest::newRow("--stackmat with an unknown NAME: the inputs are listed")
+        << QStringList{u"--stackmat"_s, u"usb"_s} << true << false << 2 << false << QString() << QString()
+        << u"kronolux: there is no sound input 'usb'; the sound inputs are:\n"_s;
     QTest::newRow("the last one counts") << QStringList{u"--stackmat="_s + usb, u"--stackmat"_s} << true << true << 0
                                          << true << QString() << QString() << QString();
     QTest::newRow("unknown input: the inputs are listed")
@@ -181,7 +202,7 @@ void CommandLineTest::soundInputs()
     QFETCH(QString, error);
 
     const CommandLineReply reply =
-        ReadCommandLine(arguments, u"1.2.3"_s, [&] { return haveInputs ? twoInputs() : QList<InputName>(); });
+        ReadCommandLine(arguments, u"1.2.3"_s, [&] { return haveInputs ? twoInputs() : InputNames(); });
     QCOMPARE(reply.openWindow, openWindow);
     QCOMPARE(reply.exitStatus, exitStatus);
     QCOMPARE(reply.stackmat, stackmat);
@@ -192,6 +213,44 @@ void CommandLineTest::soundInputs()
     } else {
         QVERIFY2(reply.standardError.contains(error), qPrintable(reply.standardError));
     }
+}
+
+// No sound server answers: the options that need the inputs say so, and
+// end with their own status; the plain --stackmat waits for a server.
+void CommandLineTest::noSoundServer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("openWindow");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("error");
+
+    const QString noServer = u"no sound server answers (PulseAudio, or PipeWire with pipewire-pulse); start one, "
+                             u"or log in to a desktop session that runs one\n"_s;
+    QTest::newRow("--list-inputs") << QStringList{u"--list-inputs"_s} << false << 3 << u"kronolux: "_s + noServer;
+    QTest::newRow("--stackmat=INPUT") << QStringList{u"--stackmat=usb"_s} << false << 3
+                                      << u"kronolux: there is no sound input 'usb': "_s + noServer;
+    QTest::newRow("--stackmat INPUT") << QStringList{u"--stackmat"_s, u"usb"_s} << false << 3
+                                      << u"kronolux: there is no sound input 'usb': "_s + noServer;
+    QTest::newRow("--stackmat: waits for one") << QStringList{u"--stackmat"_s} << true << 0 << QString();
+}
+
+void CommandLineTest::noSoundServer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, openWindow);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, error);
+
+    const CommandLineReply reply = ReadCommandLine(arguments, u"1.2.3"_s, [] {
+        InputNames silent;
+        silent.serverAnswers = false;
+        return silent;
+    });
+    QCOMPARE(reply.openWindow, openWindow);
+    QCOMPARE(reply.exitStatus, exitStatus);
+    QCOMPARE(reply.exitStatus, openWindow ? 0 : NoSoundServerStatus);
+    QCOMPARE(reply.standardOutput, QString());
+    QCOMPARE(reply.standardError, error);
 }
 
 // Without an option that needs them, the sound server is never asked.

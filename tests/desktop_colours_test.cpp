@@ -11,6 +11,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // The desktop's colours of a few themes: window, its text, base, text, button
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
     void faceStaysReadable_data();
     void faceStaysReadable();
+    void faceJudgedAtTheThreshold_data();
+    void faceJudgedAtTheThreshold();
 };
 
 void DesktopColoursTest::faceStaysReadable_data()
@@ -129,6 +133,47 @@ void DesktopColoursTest::faceStaysReadable()
     const auto [face, ink] = faceAndInk(shot);
     const double contrast = ContrastRatio(face, ink);
     QVERIFY2(contrast >= 3.0, qPrintable(u"arrow %1 on %2: %3:1"_s.arg(ink.name(), face.name()).arg(contrast)));
+}
+
+// The face is judged by its contrast with the text, 4.5:1 at the least: a
+// face a little below it is made light under dark text and dark under light
+// text, one a little above it, or a dark face under light text, is kept.
+void DesktopColoursTest::faceJudgedAtTheThreshold_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("face");
+    QTest::addColumn<double>("contrast"); // the face's contrast with the text, as the row means it
+    QTest::addColumn<QColor>("shown");
+    const QColor light(240, 240, 240);
+    const QColor dark(40, 40, 40);
+    QTest::newRow("4.1:1 under black text: made light") << QColor(Qt::black) << QColor(110, 110, 110) << 4.1 << light;
+    QTest::newRow("4.6:1 under black text: kept")
+        << QColor(Qt::black) << QColor(118, 118, 118) << 4.6 << QColor(118, 118, 118);
+    QTest::newRow("dark face under light text: kept")
+        << QColor(252, 252, 252) << QColor(70, 75, 80) << 8.6 << QColor(70, 75, 80);
+    QTest::newRow("4.4:1 under light text: made dark") << QColor(238, 238, 236) << QColor(110, 110, 110) << 4.4 << dark;
+    QTest::newRow("mid grey under white text: made dark") << QColor(Qt::white) << QColor(150, 150, 150) << 3.0 << dark;
+}
+
+void DesktopColoursTest::faceJudgedAtTheThreshold()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, face);
+    QFETCH(double, contrast);
+    QFETCH(QColor, shown);
+    // The row's colours are what it says they are.
+    QVERIFY2(std::abs(ContrastRatio(text, face) - contrast) < 0.05,
+             qPrintable(u"the face is at %1:1"_s.arg(ContrastRatio(text, face))));
+
+    QPalette palette;
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Button, face);
+    KeepButtonFaceReadable(palette);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QCOMPARE(palette.color(group, QPalette::Button), shown);
+        QCOMPARE(palette.color(group, QPalette::ButtonText), text);
+        QVERIFY(ContrastRatio(text, palette.color(group, QPalette::Button)) >= 4.5);
+    }
 }
 
 QTEST_MAIN(DesktopColoursTest)

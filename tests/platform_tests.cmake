@@ -9,7 +9,7 @@ kx_add_test(platform_test LIBS kx_controls kx_lifecycle kx_clock)
 # The form and its controls, one test per family of classes; each builds
 # small forms of its own in code (control_fixtures.h).
 foreach(name platform_form_test platform_form_mouse_test platform_labels_test platform_button_test
-             platform_list_box_test platform_dispatch_test)
+             platform_list_box_test platform_dispatch_test platform_status_lamp_test)
     kx_add_test(${name} LIBS kx_controls)
 endforeach()
 

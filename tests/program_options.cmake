@@ -6,6 +6,8 @@
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{QT_QPA_PLATFORM})
+# No sound server answers here, whatever runs on the machine.
+set(ENV{PULSE_SERVER} "unix:/nonexistent/kronolux-test/native")
 
 set(failures 0)
 function(expect status output_pattern error_pattern)
@@ -20,6 +22,9 @@ endfunction()
 expect(0 "^Usage: kronolux .*kronolux\\(1\\)" "^$" --help)
 expect(0 "^kronolux ${VERSION}\nCopyright" "^$" --version)
 expect(2 "^$" "^kronolux: unknown option '--no-such-option'\n" --no-such-option)
-# An input that is not there: the inputs are listed (here none, with no sound
-# server to ask), and the program ends before any window.
-expect(2 "^$" "kronolux: there is no sound input 'no-such-input'" --stackmat=no-such-input)
+# Without a sound server: said in the program's own words, no line of Qt's,
+# and the program ends before any window with status 3.
+expect(3 "^$" "^kronolux: no sound server answers [^\n]*\n$" --list-inputs)
+expect(3 "^$" "^kronolux: there is no sound input 'no-such-input': no sound server answers [^\n]*\n$"
+       --stackmat=no-such-input)
+expect(3 "^$" "^kronolux: there is no sound input 'no-such-input': no sound server answers" --stackmat no-such-input)

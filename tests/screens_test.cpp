@@ -114,6 +114,8 @@ private Q_SLOTS:
     void pictureForRatio();
     void imageLandsOnItsDevicePixels_data();
     void imageLandsOnItsDevicePixels();
+    void neighboursAbut_data();
+    void neighboursAbut();
     void glyphForRatio_data();
     void glyphForRatio();
     void changedDigitsAreRepainted_data();
@@ -213,6 +215,60 @@ void ScreensTest::imageLandsOnItsDevicePixels()
     for (int y = around.top(); y <= around.bottom(); ++y) {
         QCOMPARE(target.pixel(around.left(), y), qRgb(0, 0, 0));
         QCOMPARE(target.pixel(around.right(), y), qRgb(0, 0, 0));
+    }
+}
+
+void ScreensTest::neighboursAbut_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    for (const qreal ratio : Ratios) {
+        QTest::addRow("x%g", ratio) << ratio;
+    }
+}
+
+// The picture buttons at the right edge lie one under the other. Drawn for a
+// scale such as 1.25x, where their edges fall inside device pixels, each
+// starts on the device row where the one above ends: no row of what lies
+// beneath shows between them, and none is drawn twice.
+void ScreensTest::neighboursAbut()
+{
+    QFETCH(qreal, ratio);
+    const std::pair<const char *, QRect> column[] = {{"btn_reset", QRect(731, 127, 47, 19)},
+                                                     {"btn_discard", QRect(731, 146, 47, 19)},
+                                                     {"btn_pop", QRect(731, 165, 47, 19)},
+                                                     {"btn_edit", QRect(731, 184, 47, 19)}};
+    for (std::size_t i = 0; i + 1 < std::size(column); ++i) {
+        const QRect above = picture_file::DeviceRect(column[i].second, ratio);
+        const QRect below = picture_file::DeviceRect(column[i + 1].second, ratio);
+        QCOMPARE(above.bottom() + 1, below.top());
+        QCOMPARE(above.left(), below.left());
+        QCOMPARE(above.right(), below.right());
+    }
+
+    TForm form;
+    QRect united;
+    for (const auto &[name, place] : column) {
+        auto *image = new TImage(&form);
+        image->SetBounds(place.x(), place.y(), 0, 0);
+        const QString picture = QString::fromLatin1(name);
+        image->SetPicture(ReadPicture(u":/artwork/"_s + picture + u".pic"_s),
+                          [picture](const QRect &at, qreal r) { return artwork::Picture(picture, at, r); });
+        united |= picture_file::DeviceRect(place, ratio);
+    }
+    QImage target(picture_file::DeviceRect(QRect(0, 0, 782, 289), ratio).size(), QImage::Format_RGB32);
+    target.setDevicePixelRatio(ratio);
+    const QRgb beneath = qRgb(255, 0, 255);
+    target.fill(beneath);
+    {
+        QPainter painter(&target);
+        for (TGraphicControl *control : form.GraphicControls()) {
+            control->Paint(painter);
+        }
+    }
+    for (int y = united.top(); y <= united.bottom(); ++y) {
+        for (int x = united.left(); x <= united.right(); ++x) {
+            QVERIFY2(target.pixel(x, y) != beneath, qPrintable(u"device pixel %1,%2 is not covered"_s.arg(x).arg(y)));
+        }
     }
 }
 

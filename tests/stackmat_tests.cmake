@@ -3,3 +3,6 @@
 # and which of its packets are trusted.
 kx_add_test(stackmat_decoder_test LIBS kx_stackmat)
 kx_add_test(stackmat_trust_test LIBS kx_stackmat)
+# The listener over a capture of the test's own: the input found, lost when
+# it goes or its stream stalls, and a sound server that starts late.
+kx_add_test(stackmat_listener_test LIBS kx_sound)

@@ -144,6 +144,12 @@ public:
     void StackmatPacket(const stackmat::Packet &packet);
     void StackmatSignal(bool present);
     void StackmatInputLost(const QString &message);
+    void StackmatInputFound(const QString &description);
+    // The cue in the window that shows what the sound input hears: no timer
+    // heard yet, timer heard, input gone. Made by ListenToStackmat alone:
+    // without the competition timer the window has no such control.
+    void ShowStackmatCue();
+    TStatusLamp *StackmatCue = nullptr;
 
     // What a screen reader finds in the window (ui/accessible_parts.cpp).
     QString StartSignalState() const;
@@ -178,6 +184,15 @@ private:
     // of it.
     int StackmatAgreedTime = 0;
     char StackmatLastMeaning = 0;
+    // What the cue shows.
+    enum class StackmatHearing
+    {
+        Waiting,
+        Heard,
+        Gone
+    };
+    StackmatHearing Hearing = StackmatHearing::Waiting;
+    void ShowHearing(StackmatHearing state);
 };
 
 extern TForm1 *Form1;

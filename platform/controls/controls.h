@@ -16,6 +16,7 @@
 #include "platform/controls/graphic_controls.h"
 #include "platform/controls/handlers.h"
 #include "platform/controls/list_box.h"
+#include "platform/controls/status_lamp.h"
 #include "platform/controls/timers.h"
 #include "platform/controls/windowed_controls.h"
 #include "platform/input/key_codes.h"

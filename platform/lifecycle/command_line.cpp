@@ -26,7 +26,12 @@ QString helpText()
            u"      --stackmat[=INPUT]  follow a Stackmat-style competition timer wired to\n"_s
            u"                          the sound input INPUT (its name or description, as\n"_s
            u"                          --list-inputs shows them), or to the default input\n"_s
-           u"      --list-inputs       list the sound inputs: name, tab, description\n"_s
+           u"      --list-inputs       list the sound inputs, one a line: the sound server's\n"_s
+           u"                          name, a tab, the description, and a tab and\n"_s
+           u"                          (default) on the default input\n"_s
+           u"\n"_s
+           u"Exit status: 0 when all went well, 2 for a wrong option or input, 3 when\n"_s
+           u"--list-inputs or --stackmat=INPUT finds no sound server that answers.\n"_s
            u"\n"_s
            u"Qt's own options, such as -platform wayland or -display :1, are passed\n"_s
            u"on to Qt. The keys and buttons are described in kronolux(1).\n"_s;
@@ -74,23 +79,34 @@ QString inputLines(const QList<InputName> &inputs, const QString &indent)
     return lines;
 }
 
-QList<InputName> inputsOf(const InputLister &inputs)
+InputNames inputsOf(const InputLister &inputs)
 {
-    return inputs ? inputs() : QList<InputName>();
+    return inputs ? inputs() : InputNames();
 }
+
+const QString noServer = u"no sound server answers (PulseAudio, or PipeWire with pipewire-pulse); "
+                         u"start one, or log in to a desktop session that runs one\n"_s;
 
 CommandLineReply listInputs(const InputLister &lister)
 {
-    const QList<InputName> inputs = inputsOf(lister);
-    return ending(0, inputLines(inputs, {}),
-                  inputs.isEmpty() ? programName + u": there is no sound input\n"_s : QString());
+    const InputNames names = inputsOf(lister);
+    if (!names.serverAnswers) {
+        return ending(NoSoundServerStatus, {}, programName + u": "_s + noServer);
+    }
+    return ending(0, inputLines(names.inputs, {}),
+                  names.inputs.isEmpty() ? programName + u": there is no sound input\n"_s : QString());
 }
 
 // The input named on the command line, by the sound server's name or by its
 // description.
 CommandLineReply chooseInput(const QString &wanted, const InputLister &lister)
 {
-    const QList<InputName> inputs = inputsOf(lister);
+    const InputNames names = inputsOf(lister);
+    if (!names.serverAnswers) {
+        return ending(NoSoundServerStatus, {},
+                      programName + u": there is no sound input '"_s + wanted + u"': "_s + noServer);
+    }
+    const QList<InputName> &inputs = names.inputs;
     for (const bool byName : {true, false}) {
         for (const InputName &input : inputs) {
             if ((byName ? input.name : input.description) == wanted) {
@@ -114,7 +130,8 @@ CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &ve
     const ArgumentSplit split = SplitQtArguments(arguments);
     const QString stackmatWithInput = u"--stackmat="_s;
     std::optional<QString> stackmat;
-    for (const QString &argument : split.others) {
+    for (qsizetype next = 0; next < split.others.size();) {
+        const QString &argument = split.others.at(next++);
         if (argument == u"--help"_s || argument == u"-h"_s) {
             return ending(0, helpText());
         }
@@ -126,6 +143,14 @@ CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &ve
         }
         if (argument == u"--stackmat"_s) {
             stackmat = QString();
+            // "--stackmat NAME" means "--stackmat=NAME": the next argument,
+            // if it is no option, names the input.
+            if (next < split.others.size() && !split.others.at(next).startsWith(u'-')) {
+                stackmat = split.others.at(next++);
+                if (stackmat->isEmpty()) {
+                    return usageError(u"option '--stackmat' needs the name of a sound input after it, or none"_s);
+                }
+            }
             continue;
         }
         if (argument.startsWith(stackmatWithInput)) {

@@ -30,8 +30,18 @@ struct InputName
     QString description; // the name a desktop's sound settings show
     bool isDefault = false;
 };
+// What the sound server said: its inputs, or that no server answers.
+struct InputNames
+{
+    QList<InputName> inputs;
+    bool serverAnswers = true;
+};
 // Asked only when an option needs the inputs: nothing else touches sound.
-using InputLister = std::function<QList<InputName>()>;
+using InputLister = std::function<InputNames()>;
+
+// --list-inputs and --stackmat=INPUT end with this status where no sound
+// server answers; a usage error ends with 2.
+constexpr int NoSoundServerStatus = 3;
 
 // What the arguments after the program's name ask for.
 CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &version, const InputLister &inputs = {});

@@ -73,7 +73,7 @@ COMMAND_TITLE = "Kronolux Timer"
 
 # Points of bare background (BARE_BACKGROUND among them): a click there hands
 # the keys back to the stopwatch.
-BACKGROUND_POINTS = ((600, 20), (560, 170), (40, 12), (500, 250), (200, 160))
+BACKGROUND_POINTS = ((416, 20), (560, 170), (40, 12), (500, 250), (200, 160))
 
 # The picture buttons at the right edge, each 47 x 19.
 BUTTONS = {

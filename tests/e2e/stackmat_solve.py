@@ -14,8 +14,9 @@ running packets and inside the first stop packet: the list holds exactly
 the timer's times, and the running clock never reads more than the timer
 could show. The input going away and coming back
 (a USB sound card pulled out and plugged in again) is told and then heard
-again. Started without the option, the program makes no connection to the
-sound server at all."""
+again, and the window's cue says each state with no box to close. Started
+without the option, the program makes no connection to the sound server at
+all, and its window has no cue."""
 
 import json
 import os
@@ -240,32 +241,37 @@ def list_entries(window):
     return [name for name, _, _ in atspi.children(atspi.named(window, "Session times")[2])]
 
 
-def unplug_and_back(desktop, server, instance, name, rate, module):
-    """The input goes (a USB sound card pulled out) while the timer is on: a
-    message says so and the stopped time waits on; the input comes back and
-    the program listens again, with no help. Returns the new timer."""
+def cue(window):
+    """What the window's Stackmat cue says, as a screen reader finds it."""
+    return atspi.named(window, "Stackmat:")[0]
+
+
+def unplug_and_back(desktop, server, instance, window, name, rate, module):
+    """The input goes (a USB sound card pulled out) while the timer is on: the
+    cue says so, with no box to close, and the stopped time waits on; the
+    input comes back and the program listens again, with no help. Returns
+    the new timer."""
     reading = desktop.read_clock()
     server.pactl("unload-module", module)
-    check(desktop.wait_until(desktop.other_windows, 5), "the input went and no message said so")
-    (window, title), = desktop.other_windows()
-    time.sleep(0.3)
-    desktop.screenshot("input-gone", window)
+    gone = "Stackmat: no sound input"
+    check(desktop.wait_until(lambda: cue(window).startswith(gone), 5),
+          f"the input went and the cue says {cue(window)!r}")
     check("is not heard" in instance.output(), f"the message for the input that went: {instance.output()}")
+    desktop.screenshot("input-gone")
     # The sound server moves the stream to another input, and Qt may go on
     # listing the one that went: neither counts as the input coming back.
     time.sleep(1.0)
+    check(not desktop.other_windows(), "a box opened for the input that went")
+    check(cue(window).startswith(gone), f"the cue went back to {cue(window)!r} before the input came back")
     check(instance.output().count("listening for a Stackmat") == 1,
           f"the program listened again before the input came back: {instance.output()}")
     fifo, _ = server.add_microphone(name, rate)
     timer = Timer(fifo, rate, 3, "normal")
     check(desktop.wait_until(lambda: instance.output().count("listening for a Stackmat") == 2, 10),
           f"the program did not listen again once the input came back: {instance.output()}")
-    window.set_input_focus(harness.X.RevertToParent, harness.X.CurrentTime)
-    desktop.display.sync()
-    check(desktop.wait_until(lambda: desktop.has_focus(window), 5), "the message took no keys")
-    desktop.tap("Return")
-    check(desktop.wait_until(lambda: not desktop.other_windows(), 5), "the message did not close on Return")
-    desktop.take_focus()
+    check(desktop.wait_until(lambda: not cue(window).startswith(gone), 5),
+          f"the input came back and the cue still says {cue(window)!r}")
+    check(not desktop.other_windows(), "a box opened for the input that came back")
     check(desktop.read_clock() == reading, f"the clock read {reading} before the input went, {desktop.clock()} after")
     desktop.tap("space")
     check(desktop.wait_for_clock(lambda text: text == "00:00:00", 3) == "00:00:00", "the waiting time was not accepted")
@@ -288,12 +294,16 @@ def listening(desktop, bus, server, name, rate, generation, polarity, solves, un
         check(server.clients_of(instance.process.pid), "the listening program is no client of the sound server")
         pyatspi = atspi.pyatspi_module()
         window = atspi.window_of(atspi.find_application(pyatspi, "kronolux"), harness.MAIN_TITLE)
+        check(desktop.wait_until(lambda: cue(window) == "Stackmat: waiting for the timer", 5),
+              f"listening, no timer yet: the cue says {cue(window)!r}")
+        desktop.screenshot(f"cue-waiting-{name}")
         expected = [atspi.spoken_time(solve(desktop, timer, number, ms, mixed))
                     for number, (ms, mixed) in enumerate(solves, 1)]
+        check(cue(window) == "Stackmat: timer heard", f"with the timer on, the cue says {cue(window)!r}")
         if unplug:
             expected.append(atspi.spoken_time(solve(desktop, timer, len(solves) + 1, 6543, "", accept=False)))
             timer.stop()
-            timer = unplug_and_back(desktop, server, instance, name, rate, module)
+            timer = unplug_and_back(desktop, server, instance, window, name, rate, module)
             expected.append(atspi.spoken_time(solve(desktop, timer, len(solves) + 2, 2345, "bad")))
         desktop.screenshot(f"gen{generation}-{rate}")
         check(desktop.wait_until(lambda: list_entries(window) == expected, 3),
@@ -320,6 +330,9 @@ def scenario(desktop):
         time.sleep(1.0)
         check(server.clients_of(plain.process.pid) == [],
               f"without --stackmat the program is a client of the sound server: {server.clients_of(plain.process.pid)}")
+        window = atspi.window_of(atspi.find_application(atspi.pyatspi_module(), "kronolux"), harness.MAIN_TITLE)
+        parts = [name for name, _, _ in atspi.children(window)]
+        check(not any(name.startswith("Stackmat") for name in parts), f"without --stackmat the window has {parts}")
         desktop.close_window()
         desktop.wait_exit(10)
 

@@ -74,7 +74,9 @@ SEGMENT_DIGITS = {
 }
 
 # A point of bare background: a click there hands the keys back to the stopwatch.
-BARE_BACKGROUND = (600, 20)
+# It lies between the title logo and the place of the Stackmat cue, bare in
+# either mode.
+BARE_BACKGROUND = (416, 20)
 
 
 class Failure(AssertionError):

@@ -3,11 +3,14 @@
 // kept up to date as inputs come and go. Qt's own list of devices can lag
 // behind the server (Qt 6.8 keeps listing an input that was unplugged, and
 // the server moves the stream to another input meanwhile), so whether the
-// chosen input is still there is asked here.
+// chosen input is still there is asked here. It also says whether a sound
+// server answers at all, and asks again on request: Qt Multimedia asks only
+// once, so it is left alone until a server answers.
 #pragma once
 
 #include <QByteArray>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,6 +22,19 @@ public:
     ~InputWatch();
     InputWatch(const InputWatch &) = delete;
     InputWatch &operator=(const InputWatch &) = delete;
+
+    enum class Answer
+    {
+        CannotAsk, // a system without such a server's client library
+        Asking,
+        Answers, // connected, and its list of inputs is known
+        Silent   // no server answered, or the one there went away
+    };
+    Answer State() const;
+    // Waits at most `limit` for an answer other than Asking.
+    Answer WaitForAnswer(std::chrono::milliseconds limit) const;
+    // Connects again where the server is Silent; does nothing otherwise.
+    void AskAgain();
 
     // Whether the server has an input of that name now; nothing where the
     // server cannot be asked (not reached yet, gone, or a system without

@@ -10,6 +10,18 @@ struct InputWatch::Server
 InputWatch::InputWatch() = default;
 InputWatch::~InputWatch() = default;
 
+InputWatch::Answer InputWatch::State() const
+{
+    return Answer::CannotAsk;
+}
+
+InputWatch::Answer InputWatch::WaitForAnswer(std::chrono::milliseconds) const
+{
+    return Answer::CannotAsk;
+}
+
+void InputWatch::AskAgain() {}
+
 std::optional<bool> InputWatch::Has(const QByteArray &) const
 {
     return std::nullopt;

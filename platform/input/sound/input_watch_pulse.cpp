@@ -2,7 +2,9 @@
 // The list of inputs through the PulseAudio client library, which speaks to
 // PulseAudio and to PipeWire's pipewire-pulse alike. A thread of the
 // library's own keeps the list: it is fetched once connected and again each
-// time an input is added or removed, and read under a lock.
+// time an input is added or removed, and read under a lock. Where no server
+// answers, a new connection is tried when asked (a refused connection to a
+// local socket costs next to nothing).
 #include "platform/input/sound/input_watch.h"
 
 #include <pulse/context.h>
@@ -10,6 +12,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -20,20 +23,64 @@ struct InputWatch::Server
     pa_context *context = nullptr;
 
     mutable std::mutex lock;
-    std::set<std::string> names; // guarded by lock
-    bool known = false;          // guarded by lock
+    mutable std::condition_variable answered;
+    std::set<std::string> names;    // guarded by lock
+    Answer answer = Answer::Asking; // guarded by lock
 
-    // Only on the library's thread.
+    // Only on the library's thread, or under the loop's lock.
     std::set<std::string> arriving;
     bool fetching = false;
     bool fetchAgain = false;
 
+    void connect();
+    void dropContext();
     void fetch();
-    void forget();
+    void setAnswer(Answer value);
     static void stateChanged(pa_context *context, void *self);
     static void sourceEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t index, void *self);
     static void sourceListed(pa_context *context, const pa_source_info *info, int eol, void *self);
 };
+
+void InputWatch::Server::setAnswer(Answer value)
+{
+    {
+        const std::lock_guard guard(lock);
+        answer = value;
+        if (value != Answer::Answers) {
+            names.clear();
+        }
+    }
+    answered.notify_all();
+}
+
+void InputWatch::Server::connect()
+{
+    fetching = false;
+    fetchAgain = false;
+    setAnswer(Answer::Asking);
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Kronolux");
+    if (!context) {
+        setAnswer(Answer::Silent);
+        return;
+    }
+    pa_context_set_state_callback(context, &Server::stateChanged, this);
+    // Without a server (none running, or another sound system) the
+    // connection fails at once or a moment later.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        setAnswer(Answer::Silent);
+    }
+}
+
+void InputWatch::Server::dropContext()
+{
+    if (context) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+}
 
 void InputWatch::Server::fetch()
 {
@@ -46,13 +93,6 @@ void InputWatch::Server::fetch()
         fetching = true;
         pa_operation_unref(operation);
     }
-}
-
-void InputWatch::Server::forget()
-{
-    const std::lock_guard guard(lock);
-    known = false;
-    names.clear();
 }
 
 void InputWatch::Server::stateChanged(pa_context *context, void *self)
@@ -68,7 +108,7 @@ void InputWatch::Server::stateChanged(pa_context *context, void *self)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        server->forget();
+        server->setAnswer(Answer::Silent);
         break;
     default:
         break;
@@ -92,9 +132,12 @@ void InputWatch::Server::sourceListed(pa_context *, const pa_source_info *info, 
     }
     server->fetching = false;
     if (eol > 0) {
-        const std::lock_guard guard(server->lock);
-        server->names.swap(server->arriving);
-        server->known = true;
+        {
+            const std::lock_guard guard(server->lock);
+            server->names.swap(server->arriving);
+            server->answer = Answer::Answers;
+        }
+        server->answered.notify_all();
     }
     if (server->fetchAgain) {
         server->fetchAgain = false;
@@ -106,18 +149,10 @@ InputWatch::InputWatch() : d(std::make_unique<Server>())
 {
     d->loop = pa_threaded_mainloop_new();
     if (!d->loop) {
+        d->setAnswer(Answer::Silent);
         return;
     }
-    d->context = pa_context_new(pa_threaded_mainloop_get_api(d->loop), "Kronolux");
-    if (!d->context) {
-        return;
-    }
-    pa_context_set_state_callback(d->context, &Server::stateChanged, d.get());
-    // Without a server (none running, or another sound system) the
-    // connection fails at once or later, and Qt's list is all there is.
-    if (pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        return;
-    }
+    d->connect();
     pa_threaded_mainloop_start(d->loop);
 }
 
@@ -126,19 +161,40 @@ InputWatch::~InputWatch()
     if (d->loop) {
         pa_threaded_mainloop_stop(d->loop);
     }
-    if (d->context) {
-        pa_context_disconnect(d->context);
-        pa_context_unref(d->context);
-    }
+    d->dropContext();
     if (d->loop) {
         pa_threaded_mainloop_free(d->loop);
     }
 }
 
+InputWatch::Answer InputWatch::State() const
+{
+    const std::lock_guard guard(d->lock);
+    return d->answer;
+}
+
+InputWatch::Answer InputWatch::WaitForAnswer(std::chrono::milliseconds limit) const
+{
+    std::unique_lock guard(d->lock);
+    d->answered.wait_for(guard, limit, [this] { return d->answer != Answer::Asking; });
+    return d->answer;
+}
+
+void InputWatch::AskAgain()
+{
+    if (!d->loop || State() != Answer::Silent) {
+        return;
+    }
+    pa_threaded_mainloop_lock(d->loop);
+    d->dropContext();
+    d->connect();
+    pa_threaded_mainloop_unlock(d->loop);
+}
+
 std::optional<bool> InputWatch::Has(const QByteArray &name) const
 {
     const std::lock_guard guard(d->lock);
-    if (!d->known) {
+    if (d->answer != Answer::Answers) {
         return std::nullopt;
     }
     return d->names.count(name.toStdString()) > 0;

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The inputs through Qt Multimedia's list of devices.
+// The inputs through Qt Multimedia's list of devices, once the sound
+// server's own client library says a server answers: without one, Qt is not
+// asked at all.
 #include "platform/input/sound/sound_inputs.h"
+
+#include "platform/input/sound/input_watch.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -12,6 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A server on this machine answers in milliseconds; one that hangs is not
+// waited for longer than this.
+constexpr std::chrono::milliseconds AnswerLimit{2000};
 
 QList<SoundInput> listInputs()
 {
@@ -26,6 +34,19 @@ QList<SoundInput> listInputs()
     return inputs;
 }
 
+// Qt's back ends write what goes wrong with the server (Qt 6.4's
+// "PulseAudioService: ...", for one) straight to the terminal; the listing
+// says it in its own words.
+void dropQtLines(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+QList<SoundInput> listInputsQuietly()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(dropQtLines);
+    const QList<SoundInput> inputs = listInputs();
+    qInstallMessageHandler(previous);
+    return inputs;
+}
+
 } // namespace
 
 void QuietSoundBackEnd()
@@ -33,11 +54,17 @@ void QuietSoundBackEnd()
     QLoggingCategory::setFilterRules(u"qt.multimedia.ffmpeg.info=false\nqt.multimedia.ffmpeg.debug=false"_s);
 }
 
-QList<SoundInput> SoundInputs()
+SoundInputList SoundInputs()
 {
+    {
+        const InputWatch server;
+        if (server.WaitForAnswer(AnswerLimit) == InputWatch::Answer::Silent) {
+            return {false, {}};
+        }
+    }
     QuietSoundBackEnd();
     if (QCoreApplication::instance()) {
-        return listInputs();
+        return {true, listInputsQuietly()};
     }
     // Qt Multimedia finds its back end through the application's plugin
     // paths: a core application for the time of the question, gone before
@@ -46,5 +73,5 @@ QList<SoundInput> SoundInputs()
     static char name[] = "kronolux";
     static char *argv[] = {name, nullptr};
     const auto application = std::make_unique<QCoreApplication>(argc, argv);
-    return listInputs();
+    return {true, listInputsQuietly()};
 }

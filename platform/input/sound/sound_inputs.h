@@ -13,9 +13,17 @@ struct SoundInput
     bool isDefault = false;
 };
 
+struct SoundInputList
+{
+    // False where no sound server answers; then there are no inputs either.
+    bool serverAnswers = true;
+    QList<SoundInput> inputs;
+};
+
 // Asks the sound server for its inputs. It works before the application
-// object exists, as the command line needs.
-QList<SoundInput> SoundInputs();
+// object exists, as the command line needs, and Qt's own lines about the
+// server (a failed connection, its back end) stay off the terminal.
+SoundInputList SoundInputs();
 
 // Qt Multimedia's back end (FFmpeg's, from Qt 6.5 on) introduces itself on
 // the standard error as it loads: no news for the solver, whose terminal

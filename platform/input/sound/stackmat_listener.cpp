@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The listener on Qt Multimedia: a QAudioSource in push mode, read as the
-// sound server delivers (every few tens of milliseconds), and the list of
-// devices watched for the input going and coming back. Each decoded packet
-// goes through the trust layer, on the same count of samples as the
-// decoder, before it is told.
+// The listener: a capture stream read as the sound server delivers (every
+// few tens of milliseconds), and the input watched four times a second for
+// going and coming back. Where no sound server answers, the server is asked
+// again every two seconds, so one that starts after the program is used.
+// Each decoded packet goes through the trust layer, on the same count of
+// samples as the decoder, before it is told.
 #include "platform/input/sound/stackmat_listener.h"
 
-#include "platform/input/sound/input_watch.h"
 #include "platform/input/sound/sample_format.h"
-#include "platform/input/sound/sound_inputs.h"
 #include "stopwatch/stackmat/stackmat_trust.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QElapsedTimer>
 #include <QIODevice>
-#include <QMediaDevices>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,75 +24,43 @@ namespace {
 // Without samples for this long, the timer counts as gone even where the
 // sound server sends nothing at all (a paused source) rather than silence.
 constexpr qint64 QuietMs = 500;
-// While the input is missing, it is looked for again this often.
+// The input is looked at this often.
 constexpr int WatchMs = 250;
 // A capture stream delivers samples, silence included, as long as it lives:
 // one silent for this long has been ended by the sound server, whether or not
 // the server said so.
 constexpr qint64 StalledMs = 2000;
+// Where no sound server answers, it is asked again this often; and a server
+// that has not answered in this long counts as silent.
+constexpr qint64 AskAgainMs = 2000;
 
-QAudioDevice findInput(const QString &name)
+// The time since a moment on the capture's clock.
+class Elapsed
 {
-    if (name.isEmpty()) {
-        return QMediaDevices::defaultAudioInput();
-    }
-    for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-        if (QString::fromUtf8(device.id()) == name) {
-            return device;
-        }
-    }
-    return {};
-}
+public:
+    explicit Elapsed(const SoundCapture *clock) : clock(clock) {}
+    void start() { since = clock->NowMs(); }
+    qint64 elapsed() const { return clock->NowMs() - since; }
 
-// One channel at the input's own rate (44.1 or 48 kHz, as it runs), in the
-// first of these sample formats the device takes; the sound server converts.
-QAudioFormat formatFor(const QAudioDevice &device)
-{
-    const QAudioFormat preferred = device.preferredFormat();
-    QAudioFormat format;
-    format.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000);
-    format.setChannelCount(1);
-    for (const QAudioFormat::SampleFormat sampleFormat : {QAudioFormat::Float, QAudioFormat::Int16}) {
-        format.setSampleFormat(sampleFormat);
-        if (device.isFormatSupported(format)) {
-            return format;
-        }
-    }
-    return preferred;
-}
-
-SampleLayout layoutOf(const QAudioFormat &format)
-{
-    SampleLayout layout;
-    layout.channels = format.channelCount();
-    switch (format.sampleFormat()) {
-    case QAudioFormat::UInt8:
-        layout.kind = SampleLayout::Kind::UInt8;
-        break;
-    case QAudioFormat::Int32:
-        layout.kind = SampleLayout::Kind::Int32;
-        break;
-    case QAudioFormat::Float:
-        layout.kind = SampleLayout::Kind::Float;
-        break;
-    default:
-        layout.kind = SampleLayout::Kind::Int16;
-        break;
-    }
-    return layout;
-}
+private:
+    const SoundCapture *clock;
+    qint64 since = 0;
+};
 
 } // namespace
 
 struct StackmatListener::Listening
 {
+    explicit Listening(std::unique_ptr<SoundCapture> from)
+        : capture(std::move(from)), lastSamples(capture.get()), sinceListen(capture.get()), sinceAsked(capture.get())
+    {
+    }
+
     StackmatListener *owner = nullptr;
     QString wanted;
-    QMediaDevices *devices = nullptr;
+    std::unique_ptr<SoundCapture> capture;
     QTimer *watch = nullptr;
-    std::unique_ptr<InputWatch> server;
 
-    std::unique_ptr<QAudioSource> source;
     QIODevice *stream = nullptr;
     QByteArray deviceId;
     QString description;
@@ -108,74 +70,52 @@ struct StackmatListener::Listening
     QByteArray carried; // the start of a frame cut off at the end of a read
     std::vector<float> samples;
     std::vector<stackmat::Packet> packets;
-    QElapsedTimer lastSamples;
+    Elapsed lastSamples;
+    Elapsed sinceListen;
+    Elapsed sinceAsked;
     bool present = false;
     bool lostTold = false;
+    // Samples came on the stream now open, and the solver was told.
+    bool foundTold = false;
 
     bool open();
-    bool serverHas(const QByteArray &id) const;
     void close();
     void read();
+    void heardAgain();
     void lose(const QString &message);
     void setPresent(bool value);
-    void checkDevices();
+    void check();
     QString missingMessage() const;
 };
 
 bool StackmatListener::Listening::open()
 {
-    const QAudioDevice device = findInput(wanted);
-    if (device.isNull() || !serverHas(device.id())) {
+    const std::optional<SoundCapture::Stream> opened = capture->Open(wanted);
+    if (!opened) {
         return false;
     }
-    const QAudioFormat format = formatFor(device);
-    auto candidate = std::make_unique<QAudioSource>(device, format);
-    // A short buffer keeps the delay well below the 100 ms between packets.
-    candidate->setBufferSize(format.bytesForDuration(40000));
-    QIODevice *io = candidate->start();
-    if (!io || candidate->error() != QAudio::NoError) {
-        return false;
-    }
-    source = std::move(candidate);
-    stream = io;
-    deviceId = device.id();
-    description = device.description();
-    layout = layoutOf(source->format());
-    decoder = std::make_unique<stackmat::Decoder>(source->format().sampleRate());
+    stream = opened->io;
+    deviceId = opened->id;
+    description = opened->description;
+    layout = opened->layout;
+    decoder = std::make_unique<stackmat::Decoder>(opened->sampleRate);
     trust = std::make_unique<stackmat::PacketTrust>(decoder->sampleRate());
     carried.clear();
+    foundTold = false;
     lastSamples.start();
     QObject::connect(stream, &QIODevice::readyRead, owner, [this] { read(); });
-    QObject::connect(source.get(), &QAudioSource::stateChanged, owner, [this](QAudio::State state) {
-        if (state == QAudio::StoppedState && source && source->error() != QAudio::NoError) {
-            lose(u"The sound input \u201c"_s + description +
-                 u"\u201d stopped: the Stackmat timer is not heard. Plug it in again to go on."_s);
-        }
-    });
     std::fprintf(stderr, "kronolux: listening for a Stackmat timer on %s (%s)\n", deviceId.constData(),
                  description.toLocal8Bit().constData());
     return true;
 }
 
-// Qt's list of devices may still name an input the server no longer has
-// (Qt 6.8), while the server moves the stream to another input: the server's
-// own list decides where it can be asked.
-bool StackmatListener::Listening::serverHas(const QByteArray &id) const
-{
-    return !server || server->Has(id).value_or(true);
-}
-
 void StackmatListener::Listening::close()
 {
-    if (source) {
-        QObject::disconnect(source.get(), nullptr, owner, nullptr);
-        if (stream) {
-            QObject::disconnect(stream, nullptr, owner, nullptr);
-        }
-        source->stop();
+    if (stream) {
+        QObject::disconnect(stream, nullptr, owner, nullptr);
     }
     stream = nullptr;
-    source.reset();
+    capture->Close();
 }
 
 void StackmatListener::Listening::read()
@@ -194,6 +134,7 @@ void StackmatListener::Listening::read()
         return;
     }
     lastSamples.start();
+    heardAgain();
     lostTold = false;
     packets.clear();
     decoder->feed(samples, packets);
@@ -210,6 +151,18 @@ void StackmatListener::Listening::setPresent(bool value)
     if (present != value) {
         present = value;
         Q_EMIT owner->signalChanged(value);
+    }
+}
+
+// The first samples on a stream just opened: the input is heard again.
+void StackmatListener::Listening::heardAgain()
+{
+    if (!foundTold) {
+        foundTold = true;
+        if (lostTold) {
+            std::fprintf(stderr, "kronolux: the sound input is back\n");
+        }
+        Q_EMIT owner->inputFound(description);
     }
 }
 
@@ -237,15 +190,10 @@ QString StackmatListener::Listening::missingMessage() const
     return u"There is no sound input to hear the Stackmat timer on. Plug one in to go on."_s;
 }
 
-void StackmatListener::Listening::checkDevices()
+void StackmatListener::Listening::check()
 {
-    if (source) {
-        bool listed = false;
-        for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-            listed = listed || device.id() == deviceId;
-        }
-        listed = listed && serverHas(deviceId);
-        if (!listed || lastSamples.elapsed() > StalledMs) {
+    if (stream) {
+        if (!capture->Has(deviceId) || lastSamples.elapsed() > StalledMs) {
             lose(missingMessage());
             return;
         }
@@ -254,14 +202,37 @@ void StackmatListener::Listening::checkDevices()
         }
         return;
     }
-    if (open()) {
-        std::fprintf(stderr, "kronolux: the sound input is back\n");
+    switch (capture->ServerState()) {
+    case SoundCapture::Server::Answers:
+        if (!open()) {
+            lose(missingMessage());
+        }
+        return;
+    case SoundCapture::Server::Asking:
+        if (sinceListen.elapsed() <= AskAgainMs) {
+            return;
+        }
+        break;
+    case SoundCapture::Server::Silent:
+        if (sinceAsked.elapsed() >= AskAgainMs) {
+            sinceAsked.start();
+            capture->AskServerAgain();
+        }
+        break;
     }
+    lose(u"No sound server answers (PulseAudio, or PipeWire with pipewire-pulse): the Stackmat timer is not "
+         u"heard. Kronolux listens as soon as one starts."_s);
 }
 
-StackmatListener::StackmatListener(QObject *parent) : QObject(parent), d(std::make_unique<Listening>())
+StackmatListener::StackmatListener(QObject *parent, std::unique_ptr<SoundCapture> capture)
+    : QObject(parent), d(std::make_unique<Listening>(capture ? std::move(capture) : MakeSoundCapture()))
 {
     d->owner = this;
+    d->capture->streamFailed = [this] {
+        d->lose(u"The sound input \u201c"_s + d->description +
+                u"\u201d stopped: the Stackmat timer is not heard. Plug it in again to go on."_s);
+    };
+    d->capture->inputsChanged = [this] { CheckInput(); };
 }
 
 StackmatListener::~StackmatListener()
@@ -272,19 +243,18 @@ StackmatListener::~StackmatListener()
 void StackmatListener::Listen(const QString &inputName)
 {
     d->wanted = inputName;
-    QuietSoundBackEnd();
-    d->server = std::make_unique<InputWatch>();
-    d->devices = new QMediaDevices(this);
-    connect(d->devices, &QMediaDevices::audioInputsChanged, this, [this] { d->checkDevices(); });
+    d->sinceListen.start();
+    d->sinceAsked.start();
     d->watch = new QTimer(this);
     d->watch->setInterval(WatchMs);
-    connect(d->watch, &QTimer::timeout, this, [this] { d->checkDevices(); });
+    connect(d->watch, &QTimer::timeout, this, &StackmatListener::CheckInput);
     d->watch->start();
-    if (!d->open()) {
-        QTimer::singleShot(0, this, [this] {
-            if (!d->source) {
-                d->lose(d->missingMessage());
-            }
-        });
-    }
+    // What there is to hear is told once the event loop runs, as the window
+    // is up to show it.
+    QTimer::singleShot(0, this, &StackmatListener::CheckInput);
+}
+
+void StackmatListener::CheckInput()
+{
+    d->check();
 }

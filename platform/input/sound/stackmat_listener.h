@@ -4,9 +4,11 @@
 // let through comes out as signals there. Nothing is opened until Listen is
 // called; everything is closed when the listener goes. An input that
 // disappears (a USB sound card pulled out) is reported, and listening goes
-// on when it comes back.
+// on when it comes back; a sound server that starts after the program is
+// used once it answers.
 #pragma once
 
+#include "platform/input/sound/sound_capture.h"
 #include "stopwatch/stackmat/stackmat_decoder.h"
 
 #include <QObject>
@@ -19,15 +21,22 @@ class StackmatListener : public QObject
     Q_OBJECT
 
 public:
-    explicit StackmatListener(QObject *parent = nullptr);
+    // The capture is Qt Multimedia's (MakeSoundCapture) unless one is given.
+    explicit StackmatListener(QObject *parent = nullptr, std::unique_ptr<SoundCapture> capture = {});
     ~StackmatListener() override;
     Q_DISABLE_COPY_MOVE(StackmatListener)
 
     // Starts listening on the input of that name (the sound server's name),
-    // or on the default input when the name is empty. Where there is no such
-    // input yet, inputLost says so once the event loop runs, and listening
-    // begins when one appears.
+    // or on the default input when the name is empty. Once the event loop
+    // runs, inputFound says when samples come, and inputLost says where
+    // there is no such input yet or no sound server; listening begins when
+    // one appears.
     void Listen(const QString &inputName);
+
+    // Looks at the input as the listener's own watch does four times a
+    // second: opens it where it is there and not yet open, tells it gone
+    // where it went or its stream stalled.
+    void CheckInput();
 
 Q_SIGNALS:
     // A packet that passed its checksum and fits what the timer sent before
@@ -39,6 +48,9 @@ Q_SIGNALS:
     void signalChanged(bool present);
     // The input cannot be heard: a sentence for the solver.
     void inputLost(const QString &message);
+    // Samples come from the input (its description), at the start or after
+    // it was lost.
+    void inputFound(const QString &description);
 
 private:
     struct Listening;
