@@ -22,7 +22,8 @@
 // none was sent.
 //
 // Prints KXBENCH lines for bench/stackmat.py. `stackmat_bench cost`,
-// `rows [id]` or `long` runs one part.
+// `rows [id]` or `long [segment]` runs one part (one segment of the long
+// run, printing each packet read wrong).
 #include "stopwatch/stackmat/stackmat_decoder.h"
 #include "stopwatch/stackmat/stackmat_signal.h"
 
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -42,6 +44,8 @@
 using stackmat::Status;
 
 namespace {
+
+bool verbose = false; // print each packet read wrong
 
 double threadCpuSeconds()
 {
@@ -219,6 +223,12 @@ template <class Packet, class Decoder> Tally tallyWith(const Stream &stream, dou
             static_cast<char>(packet.status) != static_cast<char>(nearest->status) ||
             packet.timeMs != nearest->timeMs || packet.generation != nearest->generation) {
             ++tally.wrong;
+            if (verbose && nearest != stream.sent.end()) {
+                std::printf("read '%c' %d gen %d at %lld; sent '%c' %d gen %d ending at %lld\n",
+                            static_cast<char>(packet.status), packet.timeMs, packet.generation,
+                            static_cast<long long>(packet.endSample), static_cast<char>(nearest->status),
+                            nearest->timeMs, nearest->generation, static_cast<long long>(nearest->end));
+            }
             continue;
         }
         const auto index = static_cast<std::size_t>(nearest - stream.sent.begin());
@@ -470,7 +480,7 @@ bool runRows(const char *only)
     return ok;
 }
 
-bool runLong()
+bool runLong(int only)
 {
     constexpr int kSegments = 200; // of 500 packets: 100,000
     std::mt19937 random(20261218);
@@ -478,6 +488,9 @@ bool runLong()
     const double start = threadCpuSeconds();
     for (int segment = 0; segment < kSegments; ++segment) {
         const Impairment row = randomImpairment(random);
+        if (only >= 0 && segment != only) {
+            continue;
+        }
         const Stream stream = makeStream(row, static_cast<std::uint32_t>(1000 + segment));
         const Comparison comparison = compare(stream, row.shape.sampleRate);
         total.now += comparison.now;
@@ -511,7 +524,8 @@ int main(int argc, char **argv)
         ok = runRows(only) && ok;
     }
     if (!std::strcmp(part, "all") || !std::strcmp(part, "long")) {
-        ok = runLong() && ok;
+        verbose = only != nullptr;
+        ok = runLong(only ? std::atoi(only) : -1) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -57,9 +57,13 @@ constexpr double kPresenceSeconds = 0.5;
 constexpr double kLockSeconds = 1.0;
 // The soft decision, in parts of the learned edge height: a peak from
 // kSure up is an edge, one from kUnsure up is too close to call, smaller
-// ones are not edges; and in the detector's noise deviations.
-constexpr double kSure = 0.62;
-constexpr double kUnsure = 0.38;
+// ones are not edges; and in the detector's noise deviations. The status
+// byte, which no checksum covers, asks for more: its edges from kFirm up,
+// and no peak from kFaint up that is not one.
+constexpr double kFirm = 0.62;
+constexpr double kSure = 0.58;
+constexpr double kUnsure = 0.42;
+constexpr double kFaint = 0.38;
 constexpr double kOpen = 0.3;
 constexpr double kSureSigmas = 5.0;
 constexpr double kUnsureSigmas = 3.5;
@@ -117,9 +121,18 @@ std::optional<Packet> parsePacket(std::span<const std::uint8_t> bytes)
 
 struct Edge
 {
+    enum class Kind : std::uint8_t
+    {
+        Firm,   // an edge beyond doubt
+        Sure,   // an edge
+        Unsure, // a peak too close to call, that may or may not be an edge
+        Faint,  // not an edge, but not far from being one
+    };
     double time; // in samples: the boundary between two samples is a whole number
     int sign;    // +1: the line went up
-    bool sure;   // false: a peak too close to call, that may or may not be an edge
+    Kind kind;
+
+    bool isEdge() const { return kind == Kind::Firm || kind == Kind::Sure; }
 };
 
 // A possible start bit, and the byte read from it.
@@ -135,6 +148,7 @@ struct Node
     double stopMiddle = 0;
     Read read = Read::Pending;
     std::uint8_t byte = 0;
+    bool firm = false;   // every decision in it beyond doubt
     bool linked = false; // the start after its stop bit is settled
     std::uint8_t predecessorCount = 0;
     std::array<std::int64_t, 3> predecessors{};
@@ -156,6 +170,7 @@ public:
     EdgeReader(double sampleRate, double windowBits, double preFilterHz)
         : bitNominal_(sampleRate / kBaud), bit_(bitNominal_), window_(std::max(1.0, windowBits * bitNominal_)),
           reach_(static_cast<int>(std::ceil(window_))), prefix_(static_cast<std::size_t>(2 * reach_ + 4), 0),
+          history_(static_cast<std::size_t>(16 * bitNominal_ + 8), 0.0),
           heightDecay_(std::exp(-1.0 / (kHeightMemorySeconds * sampleRate))), noiseToDetector_(std::sqrt(2.0 / window_))
     {
         if (preFilterHz > 0) {
@@ -205,6 +220,10 @@ public:
         const double change =
             (static_cast<double>(whole) + part * static_cast<double>(lastAfter - lastBefore)) / (window_ * kScale);
         const double detectorNoise = noise * noiseToDetector_;
+        history_[static_cast<std::size_t>(t) % history_.size()] = change;
+        historyEnd_ = t + 1;
+        firmAt_ = std::max({kFirm * height_, kSureSigmas * (kFirm / kSure) * detectorNoise, kLeastStep});
+        faintAt_ = std::max({kFaint * height_, kUnsureSigmas * (kFaint / kUnsure) * detectorNoise});
         track(change, static_cast<double>(t), detectorNoise, found);
         const double horizon = open_ ? openedAt_ : static_cast<double>(t);
         for (Framer &framer : framers_) {
@@ -248,7 +267,7 @@ private:
         open_ = false;
         const double sureAt = std::max({kSure * height_, kSureSigmas * detectorNoise, kLeastStep});
         const double unsureAt = std::max({kUnsure * height_, kUnsureSigmas * detectorNoise, 0.5 * kLeastStep});
-        if (peak_ < unsureAt) {
+        if (peak_ < unsureAt * (kFaint / kUnsure)) {
             return;
         }
         const double time = openedAt_ + peakPosition();
@@ -270,7 +289,11 @@ private:
             height_ += (peak_ - height_) * (peak_ > height_ ? (peak_ > 2 * height_ ? 1.0 : 0.5) : 0.1);
             learnBit(time);
         }
-        commit({time, openSign_, sure}, found);
+        const Edge::Kind kind = peak_ >= sureAt * (kFirm / kSure) ? Edge::Kind::Firm
+                                : sure                            ? Edge::Kind::Sure
+                                : peak_ >= unsureAt               ? Edge::Kind::Unsure
+                                                                  : Edge::Kind::Faint;
+        commit({time, openSign_, kind}, found);
     }
 
     // The edge's moment within the peak. The detector's peak is a kink
@@ -336,7 +359,7 @@ private:
     void commit(const Edge &edge, std::vector<Packet> &found)
     {
         edges_.push_back(edge);
-        if (!edge.sure) {
+        if (!edge.isEdge()) {
             return;
         }
         for (Framer &framer : framers_) {
@@ -349,6 +372,7 @@ private:
             readUpTo(framer, edge.time, found);
             Node node;
             node.time = edge.time;
+            node.firm = edge.kind == Edge::Kind::Firm;
             for (auto it = framer.nodes.rbegin(); it != framer.nodes.rend(); ++it) {
                 if (it->time < edge.time - (11.0 + kMaxGapBits) * bit_) {
                     break;
@@ -367,12 +391,26 @@ private:
         }
     }
 
+    // The detector at a moment between two boundaries; 0 where it is no
+    // longer kept.
+    double detectorAt(double time) const
+    {
+        const auto before = static_cast<std::int64_t>(std::floor(time));
+        const auto size = static_cast<std::int64_t>(history_.size());
+        if (before < historyEnd_ - size + 1 || before + 1 >= historyEnd_) {
+            return 0;
+        }
+        const double a = history_[static_cast<std::size_t>(before % size)];
+        const double b = history_[static_cast<std::size_t>((before + 1) % size)];
+        return a + (time - static_cast<double>(before)) * (b - a);
+    }
+
     bool unsureBetween(double from, double to) const
     {
         auto it = std::upper_bound(edges_.begin(), edges_.end(), from,
                                    [](double time, const Edge &edge) { return time < edge.time; });
         for (; it != edges_.end() && it->time < to; ++it) {
-            if (!it->sure) {
+            if (it->kind == Edge::Kind::Unsure) {
                 return true;
             }
         }
@@ -413,15 +451,20 @@ private:
         double gridSum = node.time;
         int gridCount = 1;
         unsigned resting = 0; // bit k set where the line rests
+        bool firm = node.firm;
         node.read = Node::Read::None;
         for (; it != edges_.end(); ++it) {
             const double position = (it->time - gridSum / gridCount) / bit_;
             if (position > 9.5) {
                 break;
             }
+            firm = firm && it->kind == Edge::Kind::Firm;
+            if (it->kind == Edge::Kind::Faint) {
+                continue;
+            }
             const auto bit = static_cast<int>(std::lround(position));
             const bool toActive = it->sign == framer.active;
-            if (!it->sure || std::abs(position - bit) > kGridSlack || bit <= lastBit || toActive == atActive) {
+            if (!it->isEdge() || std::abs(position - bit) > kGridSlack || bit <= lastBit || toActive == atActive) {
                 return true;
             }
             if (!atActive) {
@@ -441,7 +484,16 @@ private:
             return true; // no stop bit
         }
         resting |= ~((1u << lastBit) - 1) & 0x3ffu;
+        // Beyond doubt also means that the detector, read at each boundary
+        // of the grid, is well clear of the middle: an edge where the line
+        // changes, none where it holds.
+        for (int bit = 0; firm && bit <= 9; ++bit) {
+            const bool changes = bit == 0 || (((resting >> bit) ^ (resting >> (bit - 1))) & 1u);
+            const double value = detectorAt(gridSum / gridCount + bit * bit_);
+            firm = changes ? std::abs(value) >= firmAt_ : std::abs(value) < faintAt_;
+        }
         node.read = Node::Read::Byte;
+        node.firm = firm;
         node.byte = static_cast<std::uint8_t>(resting >> 1);
         node.stopMiddle = stopMiddle;
         return true;
@@ -452,6 +504,7 @@ private:
     void lookBack(Framer &framer, std::int64_t crId, std::vector<Packet> &found)
     {
         std::array<std::uint8_t, 10> chain{};
+        std::array<bool, 10> firm{};
         std::array<std::optional<Packet>, 2> readings; // 9 and 10 bytes
         std::array<bool, 2> torn{};
         int visits = 0;
@@ -461,10 +514,12 @@ private:
                 return;
             }
             chain[9 - depth] = node->byte;
+            firm[9 - depth] = node->firm;
             if (depth >= 8) {
                 const std::size_t count = depth + 1;
-                if (std::optional<Packet> packet =
-                        parsePacket(std::span<const std::uint8_t>(chain).subspan(10 - count, count))) {
+                std::optional<Packet> packet =
+                    parsePacket(std::span<const std::uint8_t>(chain).subspan(10 - count, count));
+                if (packet && firm[10 - count]) {
                     std::optional<Packet> &kept = readings[count - 9];
                     torn[count - 9] = torn[count - 9] || (kept && !(*kept == *packet));
                     kept = packet;
@@ -509,6 +564,10 @@ private:
     double window_;                     // in samples
     int reach_;                         // window_ rounded up
     std::vector<std::uint64_t> prefix_; // running sums of the scaled samples
+    std::vector<double> history_;       // the detector over the last bits
+    std::int64_t historyEnd_ = 0;
+    double firmAt_ = 0;
+    double faintAt_ = 0;
     double heightDecay_;
     double noiseToDetector_;
     double filterAlpha_ = 0;
