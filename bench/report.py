@@ -397,7 +397,10 @@ def main():
                     "the seconds of sound, and the delay, with the sound fed one sample at a time, from the end "
                     "of each packet's last bit as the decoder places it to the end of the sample whose feeding "
                     "handed the packet out (below zero: out before the stop bit's second half has passed). Any "
-                    "packet not decoded fails the figure. Load average before this figure: "
+                    "packet not decoded fails the figure. "
+                    + (f"Measured {stackmat['measured']}. " if stackmat.get("measured") else "")
+                    + (f"Built as {stackmat['build_type']}. " if stackmat.get("build_type") else "")
+                    + "Load average before this figure: "
                     f"{stackmat.get('load_before', '?')}; after it: {stackmat['machine']['load']}.", "",
                     "| rate | CPU per second of sound (median) | each run | ef71b10 | delay, median | "
                     "delay, most | packets decoded |",
@@ -430,8 +433,9 @@ def main():
                         "each segment with its faults drawn at random and all of them at once (rate 8 to "
                         "48 kHz, either polarity, step 0.001 to 0.9 of full scale, 0 to 30 dB, no coupling or "
                         "one or two poles at 20, 100 or 300 Hz, the timer's clock up to 4 % off, hum up to "
-                        "twice the step in a fifth of them, a byte lost or 1 to 20 ms of samples cut in a "
-                        "fifth of the packets of a third of them, 2 ms rests in a fifth). Read: "
+                        "twice the step in a fifth of them, a byte lost in a fifth of the packets of three in "
+                        "ten, 1 to 20 ms of samples cut in a fifth of the packets of three in ten, 2 ms rests "
+                        "in a fifth). Read: "
                         f"{long_run['new_read']:,} ({100 * long_run['new_read'] / long_run['sent']:.1f} %), "
                         f"wrong: {long_run['new_wrong']}"
                         + (f"; ef71b10 read {long_run['old_read']:,} "

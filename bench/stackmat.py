@@ -13,6 +13,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xbench as xb  # noqa: E402
@@ -36,6 +37,7 @@ def tallies(row):
 
 def measure(bin_dir):
     load_before = xb.load_average()
+    measured = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
     run = subprocess.run([os.path.join(bin_dir, "stackmat_bench")], capture_output=True, text=True, timeout=1800)
     if run.returncode != 0:
         sys.stderr.write(run.stdout + run.stderr)
@@ -64,7 +66,15 @@ def measure(bin_dir):
     for line in LONG.findall(run.stdout):
         row = fields(line)
         long_run = {"segments": int(row["segments"]), "cpu_s": float(row["cpu_s"]), **tallies(row)}
-    return {"rates": rates, "rows": rows, "long": long_run, "load_before": load_before,
+    build_type = None
+    cache = os.path.join(os.path.dirname(os.path.abspath(bin_dir)), "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache) as f:
+            for line in f:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    build_type = line.split("=", 1)[1].strip()
+    return {"rates": rates, "rows": rows, "long": long_run, "load_before": load_before, "build_type": build_type,
+            "measured": measured,
             "goal_cpu_us_per_s": 10000.0, "goal_delay_ms": 1.0, "goal_share": 0.99,
             "goal_rows": ["snr48_10", "snr8_16", "midstream", "step0001", "hum2x", "twopole300"]}
 

@@ -328,6 +328,10 @@ std::vector<Impairment> impairments()
         row.shape.baud = 1200 * 0.96;
         row.shape.noise = noiseFor(a, 15);
     });
+    add("clock4fast", "timer's clock 4 % fast, 15 dB, 8 kHz", 8000, [&](Impairment &row) {
+        row.shape.baud = 1200 * 1.04;
+        row.shape.noise = noiseFor(a, 15);
+    });
     add("byteloss4", "a byte lost in 30 % of the packets, Gen 4, 20 dB, 44.1 kHz", 44100, [&](Impairment &row) {
         row.byteLoss = 0.3;
         row.shape.noise = noiseFor(a, 20);

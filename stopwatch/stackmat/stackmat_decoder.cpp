@@ -3,25 +3,36 @@
 // of samples, never by single samples:
 //
 // - A step detector, the mean of the next W samples against the mean of the
-//   W before (a matched filter for a step between two levels), runs over
-//   the samples twice: once with W a whole bit, which is best against
-//   noise, and once with W a quarter of a bit behind a 200 Hz high-pass of
-//   our own, which keeps the edges whole where the sound card's coupling
-//   lets each level droop within the bit, and keeps mains hum out. Each
-//   reader finds the peaks of its detector: a peak well above half the
-//   height of the recent edges and well above the detector's own noise (the
-//   samples' noise, from the median of their second difference) is an edge;
-//   one too close to the middle is marked as unsure; smaller ones are noise.
+//   W before (a matched filter for a step between two levels; W may be a
+//   fraction of samples, so a whole-bit window is exactly a bit at every
+//   rate), runs over the samples twice: once with W a whole bit, which is
+//   best against noise, and once with W 0.15 bit behind a two-pole 300 Hz
+//   high-pass of our own, which keeps the edges sharp where the sound
+//   card's coupling lets each level droop within the bit (two poles at
+//   300 Hz), and keeps mains hum out. After an edge, such a detector swings
+//   back by as much as the edge: a peak sooner than the next bit could come
+//   is taken for that swing (or for a bounce) and ignored.
+// - Each reader finds the peaks of its detector and decides softly, against
+//   the height of the recent edges and the detector's own noise (the
+//   samples' noise, from a slow median of their second difference): a peak
+//   above 0.58 of the height is an edge, one between 0.42 and 0.58 is too
+//   close to call, smaller ones are noise. An edge's moment is where lines
+//   fitted to the two sides of its peak meet.
 // - The serial frames are read from the edges, for either polarity: every
 //   edge towards the active side may be a start bit. Its byte is read from
-//   where the following edges fall on the bit grid (the bit time is learned
-//   from the intervals between edges, so a timer's clock a few percent off
-//   is followed); an edge off the grid, or an unsure mark inside the frame,
-//   leaves that start without a byte. Each byte is linked to the start that
-//   follows its stop bit, so every start is read and the packets are found
-//   however short the rest between them, from the middle of a stream too.
+//   where the following edges fall on the bit grid (set by all the byte's
+//   edges so far; the bit time is learned from the intervals between edges,
+//   so a timer's clock a few percent off is followed). An edge off the
+//   grid, or a peak too close to call inside the frame, leaves that start
+//   without a byte: the packet is dropped rather than guessed. Each byte is
+//   linked to the start that follows its stop bit, so every start is read
+//   and the packets are found however short the rest between them, from
+//   the middle of a stream too.
 // - A CR byte looks back along the links for the 9 or 10 bytes of a packet
-//   with the right status, digits, checksum and line ends.
+//   with the right status, digits, checksum and line ends. The status byte,
+//   which the checksum does not cover, must be beyond doubt: its edges above
+//   0.62, no other peak in it above 0.38, and the detector read at each
+//   boundary of its grid on the right side of those marks.
 // - Above the readers, a packet length once heard is kept: a timer that
 //   sent a 10-byte packet has its 9-byte readings dropped (a 10-byte packet
 //   that lost a byte, a '0' say, reads as a valid 9-byte one with another
