@@ -22,8 +22,9 @@
 // none was sent.
 //
 // Prints KXBENCH lines for bench/stackmat.py. `stackmat_bench cost`,
-// `rows [id]` or `long [segment]` runs one part (one segment of the long
-// run, printing each packet read wrong).
+// `rows [id]` or `long [segment [seed]]` runs one part (one segment of the
+// long run, -1 for all, printing each packet read wrong; another draw of
+// the faults with another seed).
 #include "stopwatch/stackmat/stackmat_decoder.h"
 #include "stopwatch/stackmat/stackmat_signal.h"
 
@@ -484,10 +485,10 @@ bool runRows(const char *only)
     return ok;
 }
 
-bool runLong(int only)
+bool runLong(int only, std::uint32_t seed)
 {
     constexpr int kSegments = 200; // of 500 packets: 100,000
-    std::mt19937 random(20261218);
+    std::mt19937 random(seed);
     Comparison total;
     const double start = threadCpuSeconds();
     for (int segment = 0; segment < kSegments; ++segment) {
@@ -495,7 +496,7 @@ bool runLong(int only)
         if (only >= 0 && segment != only) {
             continue;
         }
-        const Stream stream = makeStream(row, static_cast<std::uint32_t>(1000 + segment));
+        const Stream stream = makeStream(row, seed - 20261218u + static_cast<std::uint32_t>(1000 + segment));
         const Comparison comparison = compare(stream, row.shape.sampleRate);
         total.now += comparison.now;
         total.old += comparison.old;
@@ -529,7 +530,8 @@ int main(int argc, char **argv)
     }
     if (!std::strcmp(part, "all") || !std::strcmp(part, "long")) {
         verbose = only != nullptr;
-        ok = runLong(only ? std::atoi(only) : -1) && ok;
+        const int segment = only ? std::atoi(only) : -1;
+        ok = runLong(segment, argc > 3 ? static_cast<std::uint32_t>(std::atol(argv[3])) : 20261218u) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -117,11 +117,12 @@ void dropFirstHeard(std::vector<Packet> &packets, std::vector<std::int64_t> &end
 // description of the format: 1200 baud, least significant bit first, a
 // start bit and every 0 bit away from the resting level, a stop bit at
 // rest; each sample the line's value at the middle of its span. Each packet
-// is followed by restBits of rest, and the line rests for 30 bits first.
-std::vector<float> serialLine(const std::vector<QByteArray> &packets, double rate, float active, int restBits = 40)
+// is followed by restBits of rest, and the line rests for leadBits first.
+std::vector<float> serialLine(const std::vector<QByteArray> &packets, double rate, float active, int restBits = 40,
+                              int leadBits = 30)
 {
     std::vector<bool> bits; // true: away from rest
-    bits.resize(30, false);
+    bits.resize(static_cast<std::size_t>(leadBits), false);
     for (const QByteArray &packet : packets) {
         for (char byte : packet) {
             bits.push_back(true);
@@ -196,6 +197,8 @@ private Q_SLOTS:
     void noiseNeverMakesAPacket_data();
     void noiseNeverMakesAPacket();
     void brokenSamplesAreSurvived();
+    void packetFromTheFirstSample_data();
+    void packetFromTheFirstSample();
     void handWrittenPacketsAreRead_data();
     void handWrittenPacketsAreRead();
     void lostByteNeverReadsWrong_data();
@@ -605,6 +608,34 @@ void StackmatDecoderTest::handWrittenPacketsAreRead()
         QCOMPARE(int(packet.status), status);
         QCOMPARE(packet.timeMs, timeMs);
         QCOMPARE(packet.generation, generation);
+    }
+}
+
+void StackmatDecoderTest::packetFromTheFirstSample_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<bool>("inverted");
+    for (double rate : {8000.0, 48000.0, 192000.0}) {
+        QTest::addRow("%g Hz, upright", rate) << rate << false;
+        QTest::addRow("%g Hz, inverted", rate) << rate << true;
+    }
+}
+
+void StackmatDecoderTest::packetFromTheFirstSample()
+{
+    QFETCH(double, rate);
+    QFETCH(bool, inverted);
+
+    // Listening starts on a start bit: the decoder has no samples before it
+    // to set the first edge against, and must neither stumble nor guess.
+    const std::vector<float> samples =
+        serialLine({kStoppedGen4, kStoppedGen4, kStoppedGen4}, rate, inverted ? -0.3f : 0.3f, 40, 0);
+    Decoder decoder(rate);
+    const std::vector<Packet> packets = decode(decoder, samples);
+    QVERIFY(packets.size() >= 2);
+    for (const Packet &packet : packets) {
+        QCOMPARE(packet.status, Status::Stopped);
+        QCOMPARE(packet.timeMs, 12345);
     }
 }
 

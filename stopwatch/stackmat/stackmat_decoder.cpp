@@ -408,7 +408,7 @@ private:
     {
         const auto before = static_cast<std::int64_t>(std::floor(time));
         const auto size = static_cast<std::int64_t>(history_.size());
-        if (before < historyEnd_ - size + 1 || before + 1 >= historyEnd_) {
+        if (before < 0 || before < historyEnd_ - size + 1 || before + 1 >= historyEnd_) {
             return 0;
         }
         const double a = history_[static_cast<std::size_t>(before % size)];
