@@ -199,7 +199,7 @@ struct Tally
 
 // Decodes the stream with a decoder of either kind (their packets have the
 // same fields) and sets each packet read against the one sent there.
-template <class Packet, class Decoder> Tally tallyWith(const Stream &stream, double rate)
+template <class Packet, class Decoder> Tally tallyWith(const Stream &stream, double rate, const char *who)
 {
     Decoder decoder(rate);
     std::vector<Packet> packets;
@@ -225,7 +225,7 @@ template <class Packet, class Decoder> Tally tallyWith(const Stream &stream, dou
             packet.timeMs != nearest->timeMs || packet.generation != nearest->generation) {
             ++tally.wrong;
             if (verbose && nearest != stream.sent.end()) {
-                std::printf("read '%c' %d gen %d at %lld; sent '%c' %d gen %d ending at %lld\n",
+                std::printf("%s read '%c' %d gen %d at %lld; sent '%c' %d gen %d ending at %lld\n", who,
                             static_cast<char>(packet.status), packet.timeMs, packet.generation,
                             static_cast<long long>(packet.endSample), static_cast<char>(nearest->status),
                             nearest->timeMs, nearest->generation, static_cast<long long>(nearest->end));
@@ -251,9 +251,9 @@ struct Comparison
 Comparison compare(const Stream &stream, double rate)
 {
     Comparison comparison;
-    comparison.now = tallyWith<stackmat::Packet, stackmat::Decoder>(stream, rate);
+    comparison.now = tallyWith<stackmat::Packet, stackmat::Decoder>(stream, rate, "new");
 #ifdef KX_OLD_DECODER
-    comparison.old = tallyWith<stackmat_old::Packet, stackmat_old::Decoder>(stream, rate);
+    comparison.old = tallyWith<stackmat_old::Packet, stackmat_old::Decoder>(stream, rate, "ef71b10");
     comparison.hasOld = true;
 #endif
     return comparison;
