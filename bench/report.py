@@ -362,31 +362,87 @@ def main():
         at48 = rates["48000"]
         worst_delay = max(r["delay_ms_max"] for r in rates.values())
         all_decoded = all(r["packets"] == r["sent"] for r in rates.values())
+        rows = stackmat.get("rows", [])
+        long_run = stackmat.get("long")
+        has_old = any("old_read" in row for row in rows)
         lines.append(f"| Stackmat decoder, CPU per second of 48 kHz sound (median of "
                      f"{len(at48['cpu_us_per_s_runs'])}) | {at48['cpu_us_per_s'] / 1000:.2f} ms "
-                     f"({at48['cpu_us_per_s'] / 1e4:.3f} % of a core) | | | at most 10 ms (1 %) | "
+                     f"({at48['cpu_us_per_s'] / 1e4:.3f} % of a core) | "
+                     + (f"ef71b10 {at48['old_cpu_us_per_s'] / 1000:.2f} ms | "
+                        f"{at48['cpu_us_per_s'] / at48['old_cpu_us_per_s']:.1f} x"
+                        if at48.get("old_cpu_us_per_s") else " | ")
+                     + f" | at most 10 ms (1 %) | "
                      f"{met(at48['cpu_us_per_s'] <= stackmat['goal_cpu_us_per_s'] and all_decoded)} |")
         lines.append(f"| Stackmat decoder, delay from a packet's last bit to the packet, 48 kHz (most) | "
                      f"{at48['delay_samples_max']:.0f} samples, {at48['delay_ms_max']:.3f} ms | | | "
                      f"at most 1 ms | {met(worst_delay <= stackmat['goal_delay_ms'])} |")
+        goal_rows = [row for row in rows if row["id"] in stackmat.get("goal_rows", [])]
+        if goal_rows:
+            least = min(goal_rows, key=lambda row: row["new_read"] / row["sent"])
+            lines.append(f"| Stackmat decoder, packets read under the goal's faults (least of "
+                         f"{len(goal_rows)}: {least['label']}) | {100 * least['new_read'] / least['sent']:.1f} % | "
+                         + (f"ef71b10 {100 * least['old_read'] / least['sent']:.1f} % | " if has_old else " | ")
+                         + f" | at least 99 % | "
+                         f"{met(all(r['new_read'] >= stackmat['goal_share'] * r['sent'] for r in goal_rows))} |")
+        if long_run:
+            lines.append(f"| Stackmat decoder, packets read wrong of {long_run['sent']:,} (faults at random) | "
+                         f"{long_run['new_wrong']} | "
+                         + (f"ef71b10 {long_run['old_wrong']} | " if "old_wrong" in long_run else " | ")
+                         + f" | 0 | {met(long_run['new_wrong'] == 0)} |")
         details += ["## Stackmat decoder", "",
-                    "`stackmat_bench` synthesises what a sound card makes of a Gen 4 timer: ten seconds of "
-                    "packets, ten a second, with steady levels filtered out at 20 Hz and a little noise. "
-                    "The CPU time of decoding it, fed in 10 ms pieces as a sound input hands them over, is "
-                    "divided by the seconds of sound. The delay is measured with the sound fed one sample at a "
-                    "time: from the end of the packet's last bit (its CR's stop bit) to the end of the sample "
-                    "whose feeding handed the packet out. Any packet not decoded fails the figure.", "",
-                    "| rate | CPU per second of sound (median) | each run | delay, median | delay, most | "
-                    "packets decoded |",
-                    "|---|---|---|---|---|---|"]
+                    "`stackmat_bench` measures the decoder beside the one of commit ef71b10 (built from git "
+                    "into the build folder), on signals from our synthesiser. Cost: ten seconds of a Gen 4 "
+                    "timer, ten packets a second, steady levels filtered out at 20 Hz and a little noise; the "
+                    "CPU time of decoding it, fed in 10 ms pieces as a sound input hands them over, divided by "
+                    "the seconds of sound, and the delay, with the sound fed one sample at a time, from the end "
+                    "of each packet's last bit as the decoder places it to the end of the sample whose feeding "
+                    "handed the packet out (below zero: out before the stop bit's second half has passed). Any "
+                    "packet not decoded fails the figure. "
+                    + (f"Measured {stackmat['measured']}. " if stackmat.get("measured") else "")
+                    + (f"Built as {stackmat['build_type']}. " if stackmat.get("build_type") else "")
+                    + "Load average before this figure: "
+                    f"{stackmat.get('load_before', '?')}; after it: {stackmat['machine']['load']}.", "",
+                    "| rate | CPU per second of sound (median) | each run | ef71b10 | delay, median | "
+                    "delay, most | packets decoded |",
+                    "|---|---|---|---|---|---|---|"]
         for rate in sorted(rates, key=float):
             r = rates[rate]
+            old = f"{r['old_cpu_us_per_s']:.0f} us" if r.get("old_cpu_us_per_s") else ""
             details.append(f"| {float(rate) / 1000:g} kHz | {r['cpu_us_per_s']:.0f} us | "
-                           f"{', '.join(f'{v:.0f}' for v in r['cpu_us_per_s_runs'])} | "
+                           f"{', '.join(f'{v:.0f}' for v in r['cpu_us_per_s_runs'])} | {old} | "
                            f"{r['delay_samples_median']:.0f} samples ({r['delay_ms_median']:.3f} ms) | "
                            f"{r['delay_samples_max']:.0f} samples ({r['delay_ms_max']:.3f} ms) | "
                            f"{r['packets']} of {r['sent']} |")
         details.append("")
+        if rows:
+            details += ["Each fault of the line alone, a stream of packets from a timer through solves (the "
+                        "clock running, stopped, reset, hands on the pads). Signal-to-noise ratio per sample: "
+                        "amplitude squared over the noise's variance, the amplitude being the step between the "
+                        "line's two levels. *Wrong*: read with a status, time or length other than the packet "
+                        "sent there, or read where none was sent.", "",
+                        "| fault | sent | read | wrong | ef71b10 read | ef71b10 wrong |",
+                        "|---|---|---|---|---|---|"]
+            for row in rows:
+                details.append(f"| {row['label']} | {row['sent']} | {100 * row['new_read'] / row['sent']:.1f} % | "
+                               f"{row['new_wrong']} | "
+                               + (f"{100 * row['old_read'] / row['sent']:.1f} % | {row['old_wrong']} |"
+                                  if "old_read" in row else " | |"))
+            details.append("")
+        if long_run:
+            details += [f"The long run: {long_run['sent']:,} packets in {long_run['segments']} segments of 500, "
+                        "each segment with its faults drawn at random and all of them at once (rate 8 to "
+                        "48 kHz, either polarity, step 0.001 to 0.9 of full scale, 0 to 30 dB, no coupling or "
+                        "one or two poles at 20, 100 or 300 Hz, the timer's clock up to 4 % off, hum up to "
+                        "twice the step in a fifth of them, a byte lost in a fifth of the packets of three in "
+                        "ten, 1 to 20 ms of samples cut in a fifth of the packets of three in ten, 2 ms rests "
+                        "in a fifth). Read: "
+                        f"{long_run['new_read']:,} ({100 * long_run['new_read'] / long_run['sent']:.1f} %), "
+                        f"wrong: {long_run['new_wrong']}"
+                        + (f"; ef71b10 read {long_run['old_read']:,} "
+                           f"({100 * long_run['old_read'] / long_run['sent']:.1f} %), wrong: "
+                           f"{long_run['old_wrong']}" if "old_read" in long_run else "")
+                        + f". Both decoders together took {long_run['cpu_s']:.0f} s of CPU, synthesis "
+                        "included.", ""]
 
     # Figures not measured in this run keep what the last report said of them.
     path = os.path.join(out_dir, "RESULTS.md")

@@ -4,15 +4,22 @@
 // stop bit, least significant bit first) about ten times a second. The
 // decoder turns mono samples into the packets the timer sent, whatever the
 // sound card did to the line on its way: either polarity, any rate from
-// 8 to 192 kHz, steady levels filtered out, noise.
+// 8 to 192 kHz, steady levels and hum filtered out or not, noise, a timer's
+// clock a few percent off, samples or bytes lost.
+//
+// A packet comes out only when every bit of it was clear: a bit too close
+// to call drops the packet rather than guessing it, and a timer heard
+// sending one length of packet is held to that length until it falls
+// silent, so that a longer packet that lost a byte never reads as a shorter
+// one. A packet dropped is a tenth of a second of display; a wrong time
+// would go into the list.
 //
 // It needs nothing but the standard library, so that the sound input, the
 // tests and the benchmark all use it as it is.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,6 +58,9 @@ class Decoder
 public:
     // sampleRate: 8 000 to 192 000 Hz; other rates are held to that range.
     explicit Decoder(double sampleRate);
+    ~Decoder();
+    Decoder(Decoder &&) noexcept;
+    Decoder &operator=(Decoder &&) noexcept;
 
     // Feeds mono samples in [-1, 1]; appends every packet completed in them.
     void feed(std::span<const float> samples, std::vector<Packet> &out);
@@ -58,70 +68,17 @@ public:
     // True while a valid packet came within the last 0.5 s of fed samples.
     bool signalPresent() const;
 
+    // The packet length the timer is held to (3 or 4, as Packet::generation),
+    // or 0 while none is known: after the start and after a silence.
+    int lockedGeneration() const;
+
     double sampleRate() const { return sampleRate_; }
 
+    struct State;
+
 private:
-    struct Edge
-    {
-        double time;       // in samples, where the line changed
-        int level;         // +1 or -1: the side it changed to
-        double height = 0; // the step's size
-    };
-
-    void step(std::int32_t sample, std::vector<Packet> &out);
-    void commitEdge(double time, int level, double height);
-    void decodeUpTo(double horizon, std::vector<Packet> &out);
-    double activeShare(double from, double to) const;
-    void pruneEdges(double before);
-    void takeByte(std::uint8_t byte, double frameStart, std::vector<Packet> &out);
-
     double sampleRate_;
-    double samplesPerBit_;
-    int window_; // samples in each half of the step detector
-
-    // The step detector: the mean of the last window_ samples against the
-    // mean of the window_ before them, on samples scaled to integers so
-    // that the running sums never drift.
-    std::vector<std::int32_t> ring_;
-    std::size_t ringPos_ = 0;
-    std::int64_t recentSum_ = 0;
-    std::int64_t olderSum_ = 0;
-    std::int64_t sampleIndex_ = 0;
-
-    // The step being measured: its sign, where it began, its weighted sums.
-    int stepSign_ = 0;
-    std::int64_t stepStart_ = 0;
-    double stepWeight_ = 0;
-    double stepMoment_ = 0;
-    double stepPeak_ = 0;
-
-    double edgeHeight_ = 0;     // a typical step between the two levels
-    double heightDecay_ = 1;    // per sample, so that a louder past fades
-    double noiseMedian_ = 1e-3; // of the samples' second difference
-    double noiseStep_ = 1;
-    double noiseToStep_ = 1;
-    std::int32_t previous_[2] = {};
-
-    // The line's levels as a row of changes; the side it rests on between
-    // packets is learned from how long it stays there.
-    std::deque<Edge> edges_;
-    int levelBeforeEdges_ = 0;
-    double lastEdgeTime_ = 0;
-    double lastEdgeHeight_ = 0;
-    // The last steps taken, with their heights, however old.
-    std::array<Edge, 16> recentEdges_{};
-    std::size_t recentPos_ = 0;
-    int idleLevel_ = 0;
-
-    // The serial frame being read.
-    bool inFrame_ = false;
-    double frameStart_ = 0;
-    int frameBit_ = 0;
-    unsigned frameByte_ = 0;
-    double huntFrom_ = -1e300;
-
-    std::vector<std::uint8_t> bytes_; // since the last packet's end
-    std::int64_t lastPacketAt_ = -1;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace stackmat

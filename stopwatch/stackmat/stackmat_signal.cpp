@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The timer's line drawn as a sound card samples it: each sample is the mean
 // of the line over its own span of time, so edges fall between samples as
-// they do on real hardware, then the coupling filter and the noise.
+// they do on real hardware, then the coupling filter, the hum, the offset
+// and the noise.
 #include "stopwatch/stackmat/stackmat_signal.h"
 
 #include <algorithm>
@@ -38,16 +39,43 @@ SignalWriter::SignalWriter(const SignalShape &shape)
         const double rc = 1.0 / (2.0 * std::numbers::pi * shape_.highPassHz);
         filterAlpha_ = rc / (rc + 1.0 / shape_.sampleRate);
     }
+    const double turn = 2.0 * std::numbers::pi * shape_.humHz / shape_.sampleRate;
+    humStep_[0] = std::cos(turn);
+    humStep_[1] = std::sin(turn);
 }
 
 void SignalWriter::emit(double value, std::vector<float> &out)
 {
     if (shape_.highPassHz > 0) {
-        const double filtered = filterAlpha_ * (lastOut_ + value - lastIn_);
-        lastIn_ = value;
-        lastOut_ = filtered;
-        value = filtered;
+        for (int pole = 0; pole < std::clamp(shape_.highPassPoles, 1, 2); ++pole) {
+            const double filtered = filterAlpha_ * (lastOut_[pole] + value - lastIn_[pole]);
+            lastIn_[pole] = value;
+            lastOut_[pole] = filtered;
+            value = filtered;
+        }
     }
+    if (shape_.humAmplitude > 0) {
+        // The harmonics from the fundamental's phase: sin(k x) by the
+        // recurrence sin((k + 1) x) = 2 cos x sin(k x) - sin((k - 1) x).
+        constexpr double kHarmonics[] = {1.0, 0.2, 0.3, 0.05, 0.15, 0.05, 0.1};
+        const double c = hum_[0];
+        double lower = 0;
+        double current = hum_[1];
+        double hum = 0;
+        for (double share : kHarmonics) {
+            hum += share * current;
+            const double next = 2 * c * current - lower;
+            lower = current;
+            current = next;
+        }
+        value += shape_.humAmplitude * hum;
+        const double cosine = hum_[0] * humStep_[0] - hum_[1] * humStep_[1];
+        const double sine = hum_[1] * humStep_[0] + hum_[0] * humStep_[1];
+        const double norm = (3.0 - cosine * cosine - sine * sine) / 2.0;
+        hum_[0] = cosine * norm;
+        hum_[1] = sine * norm;
+    }
+    value += shape_.offset;
     if (shape_.noise > 0) {
         value += shape_.noise * gauss_(random_);
     }
@@ -118,6 +146,31 @@ std::vector<float> signalOf(const SignalShape &shape, std::span<const std::vecto
     }
     writer.writeIdle(0.05, samples);
     return samples;
+}
+
+std::vector<std::uint8_t> withoutByte(std::vector<std::uint8_t> bytes, std::size_t index)
+{
+    if (index < bytes.size()) {
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    return bytes;
+}
+
+void cutSamples(std::vector<float> &samples, std::size_t index, std::size_t count, std::vector<std::int64_t> *ends)
+{
+    index = std::min(index, samples.size());
+    count = std::min(count, samples.size() - index);
+    samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(index),
+                  samples.begin() + static_cast<std::ptrdiff_t>(index + count));
+    if (ends) {
+        const auto from = static_cast<std::int64_t>(index);
+        const auto cut = static_cast<std::int64_t>(count);
+        for (std::int64_t &end : *ends) {
+            if (end > from) {
+                end = std::max(from, end - cut);
+            }
+        }
+    }
 }
 
 } // namespace stackmat
