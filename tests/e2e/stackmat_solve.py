@@ -173,7 +173,9 @@ def running_packets(ms, mixed):
 
 def solve(desktop, timer, number, ms, mixed, accept=True):
     first = number == 1
-    timer.sent(["P I 0"] * 3)
+    # The feeder rests between solves, as a timer switched off does; one
+    # switched on is believed once it has said the same a few times.
+    timer.sent(["P I 0"] * 5)
     if timer.letters:
         timer.sent(["P L 0", "P C 0", "P C 0", "P C 0"])
         if first:
