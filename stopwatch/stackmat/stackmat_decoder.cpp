@@ -521,18 +521,20 @@ private:
         int visits = 0;
         auto walk = [&](auto &self, std::int64_t id, std::size_t depth) -> void {
             const Node *node = nodeOf(framer, id);
-            if (!node || ++visits > 64) {
+            if (!node || depth > 9 || ++visits > 64) {
                 return;
             }
-            chain[9 - depth] = node->byte;
-            firm[9 - depth] = node->firm;
+            // The chain fills from its end: this byte is the first of the
+            // depth + 1 read so far.
+            const std::size_t first = 9 - depth;
+            chain[first] = node->byte;
+            firm[first] = node->firm;
             if (depth >= 8) {
-                const std::size_t count = depth + 1;
-                std::optional<Packet> packet =
-                    parsePacket(std::span<const std::uint8_t>(chain).subspan(10 - count, count));
-                if (packet && firm[10 - count]) {
-                    std::optional<Packet> &kept = readings[count - 9];
-                    torn[count - 9] = torn[count - 9] || (kept && !(*kept == *packet));
+                std::optional<Packet> packet = parsePacket(std::span<const std::uint8_t>(chain).subspan(first));
+                if (packet && firm[first]) {
+                    const std::size_t longer = depth - 8; // 0: 9 bytes, 1: 10
+                    std::optional<Packet> &kept = readings[longer];
+                    torn[longer] = torn[longer] || (kept && !(*kept == *packet));
                     kept = packet;
                 }
                 if (depth == 9) {
