@@ -94,6 +94,7 @@ CONF
 
 qt() {
     local prefix src
+    export CCACHE_DIR=$KX_CACHE/ccache-windows
     prefix=$(qt_prefix)
     if [ -f "$prefix/.complete" ]; then
         echo "== Qt $qt_version for Windows: cached in $prefix"
@@ -135,7 +136,6 @@ qt() {
 }
 
 build_dir=$here/build-windows
-export CCACHE_DIR=$KX_CACHE/ccache-windows
 # Qt and the program are built with precompiled headers.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
@@ -143,6 +143,7 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # this machine first, as the artwork is drawn during the build.
 build() {
     local prefix start=$SECONDS
+    export CCACHE_DIR=$KX_CACHE/ccache-kronolux-windows
     prefix=$(qt_prefix)
     [ -f "$prefix/.complete" ] || { echo "windows-root.sh: Qt for Windows is not built yet (step qt)" >&2; exit 1; }
     echo "== the program for Windows, in build-windows/"

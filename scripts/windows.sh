@@ -40,7 +40,7 @@ done
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "windows.sh: run as root or install sudo" >&2; exit 1; }
     exec sudo KX_DEBIAN_CACHE="${KX_DEBIAN_CACHE:-}" KX_DEBIAN_WORK="${KX_DEBIAN_WORK:-}" \
-        bash "$0" "$@"
+        KX_NICE="${KX_NICE:-}" bash "$0" "$@"
 fi
 bash scripts/deps.sh windows
 . scripts/lib/debian-root.sh
@@ -53,7 +53,10 @@ work=${KX_DEBIAN_WORK:-/var/tmp/kronolux-ci}
 work=$work/windows
 root=$work/root
 archives=$cache/trixie-archives
-mkdir -p "$work" "$archives/partial" "$cache/ccache-windows"
+mkdir -p "$work" "$archives/partial" "$cache/ccache-windows" "$cache/ccache-kronolux-windows"
+# One run at a time has the root.
+exec 8>"$work/lock"
+flock -n 8 || { echo "windows.sh: waiting for the other run of windows.sh to end"; flock 8; }
 
 mirror=$(kx_debian_mirror)
 [ -n "$mirror" ] || { echo "windows.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
@@ -109,7 +112,7 @@ if [ ! -f "$root/.kronolux-root" ] || [ "$cache/trixie.tar" -nt "$root/.kronolux
     touch "$root/.kronolux-root"
 fi
 mkdir -p "$root$cache" "$root$work/tree" "$work/tree" "$root/src"
-chown "$owner" "$work/tree" "$cache/ccache-windows"
+chown "$owner" "$cache/ccache-kronolux-windows"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --make-rslave "$root/sys"
@@ -132,10 +135,31 @@ done
 in_root() {
     nsenter --net="/run/netns/$ns" chroot "$@"
 }
-# The packages first, as root; then the steps as the tree's owner.
-in_root "$root" env LANG=C.UTF-8 KX_MIRROR="$mirror" KX_CACHE="$cache" KX_WORK="$work/tree" bash /src/scripts/windows-root.sh packages
-in_root --userspec="$owner" "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/tree/home" LANG=C.UTF-8 \
-    KX_MIRROR="$mirror" KX_CACHE="$cache" KX_WORK="$work/tree" \
-    nice -n "${KX_NICE:-10}" bash /src/scripts/windows-root.sh "${steps[@]}"
+# The tree's owner has an account in the root (wine asks for its name).
+uid=${owner%:*}
+if ! chroot "$root" getent passwd "$uid" >/dev/null; then
+    chroot "$root" groupadd -o -g "${owner#*:}" builder 2>/dev/null || true
+    chroot "$root" useradd -o -M -u "$uid" -g "${owner#*:}" -d "$work/tree/home" -s /bin/bash builder
+fi
+mkdir -p "$work/tree/home"
+chown "$owner" "$work/tree/home"
+# The packages and Qt (a cache outside the tree) as root; then the
+# program's steps as the tree's owner.
+in_root "$root" env LANG=C.UTF-8 KX_MIRROR="$mirror" KX_CACHE="$cache" KX_WORK="$work/tree" \
+    bash /src/scripts/windows-root.sh packages
+owner_steps=()
+for step in "${steps[@]}"; do
+    if [ "$step" = qt ]; then
+        in_root "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
+            KX_MIRROR="$mirror" KX_CACHE="$cache" KX_WORK="$work/tree" \
+            nice -n "${KX_NICE:-10}" bash /src/scripts/windows-root.sh qt
+    else
+        owner_steps+=("$step")
+    fi
+done
+[ ${#owner_steps[@]} -eq 0 ] ||
+    in_root --userspec="$owner" "$root" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/tree/home" \
+        LANG=C.UTF-8 KX_CACHE="$cache" KX_WORK="$work/tree" \
+        nice -n "${KX_NICE:-10}" bash /src/scripts/windows-root.sh "${owner_steps[@]}"
 exit
 }

@@ -3,8 +3,9 @@
 # Runs a program built for Windows under wine: the emulator through which
 # ctest runs the tests of a Windows build (CMAKE_CROSSCOMPILING_EMULATOR).
 #   wine_run.sh QT_BIN PROGRAM.exe [ARGUMENT...]
-# - Qt's DLLs are found in QT_BIN (Z:...), the build's through the program's
-#   own folder.
+# - Qt's DLLs are found in QT_BIN, MinGW's runtime DLLs (libstdc++,
+#   libgcc_s, libwinpthread) where Debian's MinGW-w64 keeps them, both
+#   through WINEPATH; the build's own beside the program.
 # - wine hands a Windows program none of Linux's QT_* variables; it passes
 #   WINEQT_X on as QT_X, so every QT_X set here goes that way.
 # - Qt for Windows built without FreeType (scripts/windows-root.sh) has no
@@ -34,7 +35,8 @@ fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEPATH
-WINEPATH="$(windows_path "$qt_bin")${WINEPATH:+;$WINEPATH}"
+runtime=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix | sort -V | tail -n 1)
+WINEPATH="$(windows_path "$qt_bin");$(windows_path "$runtime");$(windows_path /usr/x86_64-w64-mingw32/lib)${WINEPATH:+;$WINEPATH}"
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ] && [ ! -f "$qt_bin/../plugins/platforms/qoffscreen.dll" ]; then
     QT_QPA_PLATFORM=windows
 fi
