@@ -160,19 +160,17 @@ build() {
         -DKX_LINUX_PROGRAM="$build_dir/host/bin/kronolux" \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$here/tests/windows/wine_run.sh;$prefix/bin" >"$build_dir/cross-configure.log" 2>&1 ||
         { tail -n 40 "$build_dir/cross-configure.log"; exit 1; }
-    cmake --build "$build_dir/cross"
+    # The program; the tests are built by the step that runs them.
+    cmake --build "$build_dir/cross" --target kronolux
     echo "== built in $((SECONDS - start)) s"
 }
 
 # The DLLs a Windows module imports, found in Qt's prefix and MinGW's
 # runtime folders, and theirs in turn; the system's own DLLs are not there.
-dll_folders() {
-    echo "$(qt_prefix)/bin"
-    ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix | sort -V | tail -n 1
-    echo /usr/x86_64-w64-mingw32/lib
-}
 imported_dlls() {
-    local queue=("$@") seen=() module dll folder found
+    local queue=("$@") seen=() module dll folder found folders
+    folders=("$(qt_prefix)/bin" "$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix | sort -V | tail -n 1)"
+        /usr/x86_64-w64-mingw32/lib)
     while [ ${#queue[@]} -ne 0 ]; do
         module=${queue[0]}
         queue=("${queue[@]:1}")
@@ -180,7 +178,7 @@ imported_dlls() {
             [[ " ${seen[*]} " == *" ${dll,,} "* ]] && continue
             seen+=("${dll,,}")
             found=""
-            for folder in $(dll_folders); do
+            for folder in "${folders[@]}"; do
                 [ -f "$folder/$dll" ] && { found=$folder/$dll; break; }
             done
             [ -n "$found" ] || continue
@@ -254,6 +252,8 @@ PY
 run_tests() {
     local run status=0 version start=$SECONDS
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/cross/CMakeCache.txt")
+    CCACHE_DIR=$KX_CACHE/ccache-kronolux-windows cmake --build "$build_dir/cross"
+    echo "== tests built after $((SECONDS - start)) s"
     run=$(mktemp -d "${TMPDIR:-/tmp}/kronolux-wine.XXXXXX")
     export WINEPREFIX=$run/prefix
     echo "== tests under wine ($(wine --version)), prefix $WINEPREFIX"
