@@ -42,9 +42,13 @@ def solve_and_accept(desktop, seconds, label):
     return shown
 
 
+EMPTY_LIST = []
+
+
 def listed(desktop):
-    """Whether the list of times shows any ink."""
-    return bool(harness.ink(desktop.grab(area=harness.LIST_AREA), (0, 0, 98, 213)))
+    """Whether the list of times shows anything: its picture differs from
+    that of the empty list at the start."""
+    return desktop.grab(area=harness.LIST_AREA).rgb != EMPTY_LIST[0]
 
 
 def compare_with_linux(desktop, wine_image):
@@ -88,6 +92,7 @@ def scenario(desktop):
     check(abs(centre[0] - target[0]) <= 3 and abs(centre[1] - target[1]) <= 30,
           f"the window's centre is at {centre}, not at the screen's {target}")
     start_image = desktop.screenshot("start")
+    EMPTY_LIST.append(start_image.crop(*harness.LIST_AREA))
     check(harness.read_clock(start_image) == "00:00:00", f"clock at start: {harness.read_clock(start_image)}")
 
     desktop.give_focus()
