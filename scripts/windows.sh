@@ -54,9 +54,23 @@ work=$work/windows
 root=$work/root
 archives=$cache/trixie-archives
 mkdir -p "$work" "$archives/partial" "$cache/ccache-windows" "$cache/ccache-kronolux-windows"
-# One run at a time has the root.
+# One run at a time has the root: the lock, and any other windows.sh still
+# running (one begun by an older copy of this script takes no lock).
 exec 8>"$work/lock"
 flock -n 8 || { echo "windows.sh: waiting for the other run of windows.sh to end"; flock 8; }
+other_runs() {
+    local p pid
+    for p in /proc/[0-9]*; do
+        pid=${p#/proc/}
+        case $pid in "$$" | "$PPID" | "$BASHPID") continue ;; esac
+        { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | grep -q '^bash [^ ]*scripts/windows\.sh' && echo "$pid"
+    done
+    return 0
+}
+while [ -n "$(other_runs)" ]; do
+    echo "windows.sh: waiting for the other run of windows.sh to end ($(other_runs | tr '\n' ' '))"
+    sleep 60
+done
 
 mirror=$(kx_debian_mirror)
 [ -n "$mirror" ] || { echo "windows.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
