@@ -4,9 +4,9 @@
 #   packages  (as root) the compilers, Qt's host tools, wine, NSIS
 #   qt        Qt for Windows from Debian 13's qt6-base and qt6-multimedia sources,
 #             installed into $KX_CACHE/qt-windows-VERSION-HASH unless it is there
-#   build     the program cross-built in build-windows/ (with its tests)
+#   build     the program cross-built in build-windows/
 #   package   dist/kronolux-VERSION-setup.exe and dist/kronolux-VERSION-windows.zip
-#   test      the tests under wine
+#   test      the tests built, and run under wine
 set -euo pipefail
 cd /src
 
@@ -266,6 +266,7 @@ run_tests() {
     xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir "$build_dir/cross" -L unit -j"$(nproc)" \
         --output-on-failure || status=1
     echo "== unit tests after $((SECONDS - start)) s"
+    wineserver -k || true
     ctest --test-dir "$build_dir/cross" -L e2e --output-on-failure || status=1
     echo "== end-to-end runs after $((SECONDS - start)) s"
     wineserver -k || true

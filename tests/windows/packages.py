@@ -116,6 +116,7 @@ def works(launcher_target, prefix, artifacts, name):
         f.write("#!/bin/sh\n"
                 f"export WINEPREFIX='{prefix}' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'\n"
                 "unset WINEPATH\n"
+                "wineserver -k 2>/dev/null || true\n"
                 f"exec wine '{launcher_target}' \"$@\"\n")
     os.chmod(launcher, 0o755)
     env = {k: v for k, v in os.environ.items() if k != "KX_LINUX_PROGRAM"}
