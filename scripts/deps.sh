@@ -13,6 +13,8 @@
 #   scripts/deps.sh dev     + what only a developer uses: clang-format
 #   scripts/deps.sh ci      + what .ci/run needs to run the tests on a fresh Debian 13
 #                             (mmdebstrap, slirp4netns; run as root)
+#   scripts/deps.sh windows what scripts/windows.sh needs on this machine (mmdebstrap,
+#                             slirp4netns): the rest comes into its Debian 13 root
 #   scripts/deps.sh --list TASK...   prints the packages of the tasks, installs nothing
 set -euo pipefail
 
@@ -48,6 +50,7 @@ test_packages=(qt6-wayland xvfb xauth xdotool x11-utils x11-xserver-utils x11-xk
 bench_packages=(xvfb xauth python3-xlib x11-xserver-utils kronometer valgrind)
 dev_packages=(clang-format)
 ci_packages=(mmdebstrap slirp4netns iproute2 git)
+windows_packages=(mmdebstrap slirp4netns iproute2 util-linux)
 
 list_only=false
 if [ "${1:-}" = --list ]; then
@@ -55,10 +58,16 @@ if [ "${1:-}" = --list ]; then
     shift
 fi
 
-wanted=("${build_packages[@]}")
+# Every task but windows builds the program here, and needs what build does.
+wanted=()
+for task in "$@"; do
+    [ "$task" = windows ] || { wanted+=("${build_packages[@]}"); break; }
+done
+[ $# -ne 0 ] || wanted+=("${build_packages[@]}")
 for task in "$@"; do
     case "$task" in
     build) ;;
+    windows) wanted+=("${windows_packages[@]}") ;;
     run) wanted+=("${run_packages[@]}") ;;
     test) wanted+=("${test_packages[@]}") ;;
     bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;

@@ -28,34 +28,18 @@ for tool in mmdebstrap slirp4netns ip nsenter git; do
     command -v "$tool" >/dev/null || { echo "test-in-debian.sh: $tool is missing; run scripts/deps.sh ci" >&2; exit 2; }
 done
 
+. scripts/lib/debian-root.sh
 project=$(pwd)
 commit=$(git rev-parse HEAD)
-cache=${KX_DEBIAN_CACHE:-/var/cache/kronolux-ci}
+cache=$kx_debian_cache
 work=${KX_DEBIAN_WORK:-/var/tmp/kronolux-ci}/$suite
 root=$work/root
 archives=$cache/$suite-archives
 mkdir -p "$cache" "$work" "$archives/partial"
 
-mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
-    grep -oE '(https?|file)://[^ ]+/debian/?( |$)' | grep -v security | head -n 1 | tr -d ' ' || true)
+mirror=$(kx_debian_mirror)
 [ -n "$mirror" ] || { echo "test-in-debian.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
-
-if [ ! -f "$cache/$suite.tar" ]; then
-    echo "== bootstrapping Debian $suite from $mirror (once; cached in $cache)"
-    sources=("deb $mirror $suite main")
-    extra=()
-    if [ "$suite" = forky ]; then
-        # Testing's Release file on a mirror may be past its Valid-Until date;
-        # the option stays in the root's apt.conf.d/99mmdebstrap.
-        extra+=(--aptopt='Acquire::Check-Valid-Until "false"')
-    else
-        sources+=("deb $mirror $suite-updates main")
-    fi
-    mmdebstrap --variant=minbase --include=git,ca-certificates,sudo,locales "${extra[@]}" "$suite" \
-        "$cache/$suite.part.tar" "${sources[@]}" >"$work/bootstrap.log" 2>&1 ||
-        { tail -n 20 "$work/bootstrap.log"; exit 1; }
-    mv "$cache/$suite.part.tar" "$cache/$suite.tar"
-fi
+kx_debian_tarball "$suite" "$mirror" "$work/bootstrap.log"
 
 ns=kronolux-ci-$suite
 slirp=""

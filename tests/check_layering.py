@@ -8,10 +8,16 @@ any circle, which always takes one such symbol. Then reads the sources: a
 file includes no header of a library on its own floor or above (the form's
 folders included: nothing below the form includes ui/).
 
-    check_layering.py SOURCE_DIR BUILD_DIR [NM]
+    check_layering.py SOURCE_DIR BUILD_DIR [NM [SYSTEM]]
 
 The table of floors below is the one place that says which library stands
 where; a new library gets a row (its archive is looked for in the build).
+
+What is Windows's own lies in files of its own under platform/, named
+*_windows.cpp, which CMake builds for Windows only: no other file includes a
+Windows header, and none of them an X11, Wayland, xkb or PulseAudio one.
+With SYSTEM Windows (CMake's name of the system built for), no archive
+takes a symbol of those libraries either.
 """
 import os
 import pathlib
@@ -42,6 +48,12 @@ NO_ARCHIVE = {"kx_clock"}
 # archive that uses them and say nothing about who owns them.
 STRONG = set("TDBRC")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.M)
+# Headers of the Windows API, and those of the Linux desktop's libraries.
+WINDOWS_HEADER = re.compile(r"(^|/)(windows|winuser|winbase|wingdi|windef|winnt|shellapi|shlobj|objbase)\.h$", re.I)
+LINUX_DESKTOP_HEADER = re.compile(r"^(X11|xcb|xkbcommon|wayland-[\w-]+\.h|pulse|fontconfig)(/|$)")
+# Symbols of those libraries, which no archive built for Windows takes.
+LINUX_DESKTOP_SYMBOL = re.compile(r"^_?(xcb_|xkb_|wl_|pa_|Fc[A-Z]|X[A-Z][a-z])")
 
 
 def library_of(path):
@@ -77,7 +89,7 @@ def demangle(names):
         return list(names)
 
 
-def check_links(build, nm):
+def check_links(build, nm, system=""):
     archives = {}
     for root, _, files in os.walk(build):
         for f in files:
@@ -95,6 +107,12 @@ def check_links(build, nm):
             faults.append(f"{name}: no archive lib{name}.a under {build}; build the tests first")
             continue
         tables[name] = symbols(nm, archives[name])
+    if system == "Windows":
+        for name, (_, undefined) in sorted(tables.items()):
+            foreign = sorted(s for s in undefined if LINUX_DESKTOP_SYMBOL.match(s))
+            if foreign:
+                faults.append(f"{name}, built for Windows, takes symbols of the Linux desktop: "
+                              + "; ".join(foreign[:5]) + (" ..." if len(foreign) > 5 else ""))
     owner = {}
     for name, (defined, _) in tables.items():
         for symbol in defined:
@@ -124,7 +142,15 @@ def check_includes(source):
                 if library_of(rel) != name:
                     continue
                 count += 1
-                for header in INCLUDE.findall(path.read_text(errors="replace")):
+                text = path.read_text(errors="replace")
+                for header in SYSTEM_INCLUDE.findall(text):
+                    windows_file = rel.startswith("platform/") and path.name.endswith("_windows.cpp")
+                    if WINDOWS_HEADER.search(header) and not windows_file:
+                        faults.append(f"{rel} includes <{header}>: Windows code goes into a *_windows.cpp "
+                                      "file of its own under platform/")
+                    if LINUX_DESKTOP_HEADER.match(header) and path.name.endswith("_windows.cpp"):
+                        faults.append(f"{rel}, built for Windows, includes <{header}>")
+                for header in INCLUDE.findall(text):
                     other = library_of(header)
                     if other and other != name and FLOORS[other][0] >= floor:
                         faults.append(f"{rel} ({name}, floor {floor}) includes {header} "
@@ -138,7 +164,8 @@ def main(argv):
         return 2
     source, build = pathlib.Path(argv[1]), argv[2]
     nm = argv[3] if len(argv) > 3 else "nm"
-    link_faults, archives = check_links(build, nm)
+    system = argv[4] if len(argv) > 4 else ""
+    link_faults, archives = check_links(build, nm, system)
     include_faults, files = check_includes(source)
     for fault in link_faults + include_faults:
         print("FAULT", fault)

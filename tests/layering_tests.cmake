@@ -4,7 +4,7 @@
 # the archives of the build, so it runs after the tests are built.
 add_test(NAME layering
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_layering.py
-            ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_NM})
+            ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_NM} ${CMAKE_SYSTEM_NAME})
 set_tests_properties(layering PROPERTIES
     LABELS unit
     TIMEOUT 60

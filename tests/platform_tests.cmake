@@ -23,9 +23,11 @@ kx_add_test(picture_file_test LIBS kx_controls kx_artwork)
 # The program's options: the reading as a table, and the built program
 # answering without a display.
 kx_add_test(command_line_test LIBS kx_lifecycle)
+# Cross-built, the program runs through the emulator (wine).
+string(REPLACE ";" "|" kx_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 add_test(NAME program_options
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kronolux> -DVERSION=${PROJECT_VERSION}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/program_options.cmake)
+            "-DEMULATOR=${kx_emulator}" -P ${CMAKE_CURRENT_SOURCE_DIR}/program_options.cmake)
 set_tests_properties(program_options PROPERTIES LABELS unit TIMEOUT 60)
 
 # Letter keys under non-Latin keyboard layouts.

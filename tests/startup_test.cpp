@@ -158,7 +158,11 @@ void StartupTest::fontOnlyBesideExecutable()
 
     QTemporaryDir programFolder, workingFolder;
     QVERIFY(programFolder.isValid() && workingFolder.isValid());
+#if defined(Q_OS_WIN)
+    const QString program = programFolder.filePath(u"kronolux_copy.exe"_s);
+#else
     const QString program = programFolder.filePath(u"kronolux_copy"_s);
+#endif
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     if (besideExecutable) {
         QVERIFY(QFile::copy(font, programFolder.filePath(u"dig.TTF"_s)));
@@ -170,7 +174,9 @@ void StartupTest::fontOnlyBesideExecutable()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(childMode), u"1"_s);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    // The platform this test runs on (offscreen, or Windows' own where Qt
+    // for Windows has no offscreen one).
+    environment.insert(u"QT_QPA_PLATFORM"_s, QGuiApplication::platformName());
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(workingFolder.path());
     child.start(program, {});
@@ -178,7 +184,8 @@ void StartupTest::fontOnlyBesideExecutable()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 
-    const QString report = QString::fromLocal8Bit(child.readAllStandardOutput());
+    // A Windows program ends its lines with CR LF.
+    const QString report = QString::fromLocal8Bit(child.readAllStandardOutput()).replace(u"\r\n"_s, u"\n"_s);
     const QString expected = u"active 1\nface %1\nscramble 75\nboxes 0\nfocus 1\n"_s.arg(int(besideExecutable));
     QCOMPARE(report, expected);
 }

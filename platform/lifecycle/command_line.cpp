@@ -2,6 +2,7 @@
 // The program's own options; Qt's, as qt_options reads them, pass through.
 #include "platform/lifecycle/command_line.h"
 
+#include "platform/lifecycle/parent_console.h"
 #include "platform/lifecycle/qt_options.h"
 
 #include <cstdio>
@@ -179,6 +180,9 @@ CommandLineReply ReadCommandLine(const QStringList &arguments, const QString &ve
 CommandLineReply AnswerCommandLine(int argc, const char *const *argv, const char *version, const InputLister &inputs)
 {
     const CommandLineReply reply = ReadCommandLine(ArgumentsOf(argc, argv), QString::fromLatin1(version), inputs);
+    if (!reply.standardOutput.isEmpty() || !reply.standardError.isEmpty()) {
+        ReachParentConsole();
+    }
     std::fputs(reply.standardOutput.toLocal8Bit().constData(), stdout);
     std::fputs(reply.standardError.toLocal8Bit().constData(), stderr);
     std::fflush(stdout);
