@@ -14,6 +14,7 @@
 #include <QAudioSource>
 #include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QTimer>
 
 namespace {
 
@@ -72,7 +73,13 @@ class QtSoundCapture : public SoundCapture
 {
 public:
     QtSoundCapture() { clock.start(); }
-    ~QtSoundCapture() override { Close(); }
+    ~QtSoundCapture() override
+    {
+        if (source) {
+            QObject::disconnect(source.get(), nullptr, nullptr, nullptr);
+            source->stop();
+        }
+    }
 
     Server ServerState() override
     {
@@ -117,9 +124,16 @@ public:
             return std::nullopt;
         }
         source = std::move(candidate);
-        QObject::connect(source.get(), &QAudioSource::stateChanged, source.get(), [this](QAudio::State state) {
-            if (state == QAudio::StoppedState && source && source->error() != QAudio::NoError && streamFailed) {
-                streamFailed();
+        // Told from the event loop, never from inside the source's own
+        // signal: the listener then closes the stream, and Qt's back end
+        // (6.8's PulseAudio one) still works on the source after it emits.
+        QObject::connect(source.get(), &QAudioSource::stateChanged, devices.get(), [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && source && source->error() != QAudio::NoError) {
+                QTimer::singleShot(0, devices.get(), [this] {
+                    if (streamFailed) {
+                        streamFailed();
+                    }
+                });
             }
         });
         return Stream{io, layoutOf(source->format()), source->format().sampleRate(), device.id(), device.description()};
@@ -130,7 +144,9 @@ public:
         if (source) {
             QObject::disconnect(source.get(), nullptr, nullptr, nullptr);
             source->stop();
-            source.reset();
+            // Closing may come while Qt's back end is still inside a call
+            // of the source's: it goes once that has returned.
+            source.release()->deleteLater();
         }
     }
 
