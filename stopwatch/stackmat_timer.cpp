@@ -23,8 +23,6 @@
 #include "platform/input/sound/stackmat_listener.h"
 #include "stopwatch/stackmat/stackmat_decoder.h"
 
-#include <QTimer>
-
 using namespace Qt::StringLiterals;
 using stackmat::Status;
 

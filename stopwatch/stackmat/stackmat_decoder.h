@@ -74,9 +74,8 @@ public:
 
     double sampleRate() const { return sampleRate_; }
 
-    struct State;
-
 private:
+    struct State;
     double sampleRate_;
     std::unique_ptr<State> state_;
 };
