@@ -42,32 +42,8 @@ mirror=$(kx_debian_mirror)
 kx_debian_tarball "$suite" "$mirror" "$work/bootstrap.log"
 
 ns=kronolux-ci-$suite
-slirp=""
-in_root_pids() {
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
-    done
-    return 0
-}
 cleanup() {
-    local left
-    left=$(in_root_pids | tr '\n' ' ')
-    if [ -n "${left// /}" ]; then
-        echo "test-in-debian.sh: ending processes left in the root: $left"
-        kill $left 2>/dev/null || true
-        sleep 2
-        left=$(in_root_pids | tr '\n' ' ')
-        [ -z "${left// /}" ] || kill -9 $left 2>/dev/null || true
-    fi
-    if [ -n "$slirp" ]; then
-        kill "$slirp" 2>/dev/null || true
-        wait "$slirp" 2>/dev/null || true
-        slirp=""
-    fi
-    if [ -e "/run/netns/$ns" ]; then ip netns del "$ns" || true; fi
-    for m in var/cache/apt/archives dev sys proc; do
-        if mountpoint -q "$root/$m"; then umount -l "$root/$m"; fi
-    done
+    kx_root_release "$root" "$ns" test-in-debian.sh proc sys dev var/cache/apt/archives
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -81,25 +57,8 @@ if grep -q " $root/" /proc/mounts; then
 fi
 rm -rf --one-file-system "$root"
 
-mkdir -p "$root"
-tar -xf "$cache/$suite.tar" -C "$root"
-echo 'nameserver 10.0.2.3' >"$root/etc/resolv.conf" # slirp4netns's DNS forwarder
-echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"       # sudo looks the host's name up
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys"
-mount --make-rslave "$root/sys"
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
-mount --bind "$archives" "$root/var/cache/apt/archives"
-ip netns add "$ns"
-nsenter --net="/run/netns/$ns" ip link set lo up
-slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "/run/netns/$ns" tap0 \
-    >"$work/slirp4netns.log" 2>&1 &
-slirp=$!
-for _ in $(seq 100); do
-    nsenter --net="/run/netns/$ns" ip -4 addr show tap0 2>/dev/null | grep -q 'inet ' && break
-    sleep 0.2
-done
+kx_root_unpack "$root" "$cache/$suite.tar"
+kx_root_enter "$root" "$archives" "$ns" "$work/slirp4netns.log"
 
 chroot "$root" useradd -m -s /bin/bash -G sudo solver
 echo 'solver ALL=(ALL) NOPASSWD:ALL' >"$root/etc/sudoers.d/solver"

@@ -77,34 +77,10 @@ mirror=$(kx_debian_mirror)
 kx_debian_tarball trixie "$mirror" "$work/bootstrap.log"
 
 ns=kronolux-windows
-slirp=""
+# Released in the reverse of this order.
 mounts=(proc sys dev var/cache/apt/archives "${cache#/}" "${work#/}/tree" src)
-in_root_pids() {
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
-    done
-    return 0
-}
 cleanup() {
-    local left m i
-    left=$(in_root_pids | tr '\n' ' ')
-    if [ -n "${left// /}" ]; then
-        echo "windows.sh: ending processes left in the root: $left"
-        kill $left 2>/dev/null || true
-        sleep 2
-        left=$(in_root_pids | tr '\n' ' ')
-        [ -z "${left// /}" ] || kill -9 $left 2>/dev/null || true
-    fi
-    if [ -n "$slirp" ]; then
-        kill "$slirp" 2>/dev/null || true
-        wait "$slirp" 2>/dev/null || true
-        slirp=""
-    fi
-    if [ -e "/run/netns/$ns" ]; then ip netns del "$ns" || true; fi
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        m=$root/${mounts[i]}
-        if mountpoint -q "$m"; then umount -l "$m"; fi
-    done
+    kx_root_release "$root" "$ns" windows.sh "${mounts[@]}"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -119,32 +95,15 @@ if [ ! -f "$root/.kronolux-root" ] || [ "$cache/trixie.tar" -nt "$root/.kronolux
         exit 1
     fi
     rm -rf --one-file-system "$root"
-    mkdir -p "$root"
-    tar -xf "$cache/trixie.tar" -C "$root"
-    echo 'nameserver 10.0.2.3' >"$root/etc/resolv.conf" # slirp4netns's DNS forwarder
-    echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
+    kx_root_unpack "$root" "$cache/trixie.tar"
     touch "$root/.kronolux-root"
 fi
 mkdir -p "$root$cache" "$root$work/tree" "$work/tree" "$root/src"
 chown "$owner" "$cache/ccache-kronolux-windows"
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys"
-mount --make-rslave "$root/sys"
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
-mount --bind "$archives" "$root/var/cache/apt/archives"
+kx_root_enter "$root" "$archives" "$ns" "$work/slirp4netns.log"
 mount --bind "$cache" "$root$cache"
 mount --bind "$work/tree" "$root$work/tree"
 mount --bind "$project" "$root/src"
-ip netns add "$ns"
-nsenter --net="/run/netns/$ns" ip link set lo up
-slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "/run/netns/$ns" tap0 \
-    >"$work/slirp4netns.log" 2>&1 &
-slirp=$!
-for _ in $(seq 100); do
-    nsenter --net="/run/netns/$ns" ip -4 addr show tap0 2>/dev/null | grep -q 'inet ' && break
-    sleep 0.2
-done
 
 in_root() {
     nsenter --net="/run/netns/$ns" chroot "$@"

@@ -37,3 +37,75 @@ kx_debian_tarball() {
         mv "$kx_debian_cache/$suite.part.tar" "$kx_debian_cache/$suite.tar"
     ) 9>"$kx_debian_cache/$suite.lock"
 }
+
+# What a root in use holds: processes, a network namespace with slirp4netns
+# (its pid in kx_slirp), mounts. The two scripts set such a root up and take
+# it down alike.
+kx_slirp=""
+
+# kx_root_pids ROOT: the processes whose root directory is ROOT.
+kx_root_pids() {
+    local p
+    for p in /proc/[0-9]*; do
+        [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ] && echo "${p#/proc/}"
+    done
+    return 0
+}
+
+# kx_root_release ROOT NS WHO MOUNT...: ends the processes left in ROOT (WHO
+# says so), slirp4netns and the namespace NS, and unmounts the MOUNTs (paths
+# below ROOT) in the reverse of their order; whatever of it is there.
+kx_root_release() {
+    local root=$1 ns=$2 who=$3 left i mounts
+    shift 3
+    mounts=("$@")
+    left=$(kx_root_pids "$root" | tr '\n' ' ')
+    if [ -n "${left// /}" ]; then
+        echo "$who: ending processes left in the root: $left"
+        kill $left 2>/dev/null || true
+        sleep 2
+        left=$(kx_root_pids "$root" | tr '\n' ' ')
+        [ -z "${left// /}" ] || kill -9 $left 2>/dev/null || true
+    fi
+    if [ -n "$kx_slirp" ]; then
+        kill "$kx_slirp" 2>/dev/null || true
+        wait "$kx_slirp" 2>/dev/null || true
+        kx_slirp=""
+    fi
+    if [ -e "/run/netns/$ns" ]; then ip netns del "$ns" || true; fi
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        if mountpoint -q "$root/${mounts[i]}"; then umount -l "$root/${mounts[i]}"; fi
+    done
+}
+
+# kx_root_unpack ROOT TARBALL: a fresh root from the tarball, its name
+# server slirp4netns's and its host name known (sudo looks it up).
+kx_root_unpack() {
+    mkdir -p "$1"
+    tar -xf "$2" -C "$1"
+    echo 'nameserver 10.0.2.3' >"$1/etc/resolv.conf" # slirp4netns's DNS forwarder
+    echo "127.0.1.1 $(hostname)" >>"$1/etc/hosts"
+}
+
+# kx_root_enter ROOT ARCHIVES NS LOG: the system's file systems and apt's
+# package cache (ARCHIVES) mounted in ROOT (proc, sys, dev,
+# var/cache/apt/archives, to be released in that order), and the network
+# namespace NS reaching out through slirp4netns (its output in LOG).
+kx_root_enter() {
+    local root=$1 archives=$2 ns=$3 log=$4
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --make-rslave "$root/sys"
+    mount --rbind /dev "$root/dev"
+    mount --make-rslave "$root/dev"
+    mount --bind "$archives" "$root/var/cache/apt/archives"
+    ip netns add "$ns"
+    nsenter --net="/run/netns/$ns" ip link set lo up
+    slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "/run/netns/$ns" tap0 \
+        >"$log" 2>&1 &
+    kx_slirp=$!
+    for _ in $(seq 100); do
+        nsenter --net="/run/netns/$ns" ip -4 addr show tap0 2>/dev/null | grep -q 'inet ' && break
+        sleep 0.2
+    done
+}
