@@ -42,7 +42,9 @@ def check(condition, message):
 
 def wine_env(prefix, **extra):
     env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "QT_"))}
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", **extra)
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    # A caller's own WINEDEBUG (+loaddll, say) takes the default's place.
+    env.update(extra)
     return env
 
 
